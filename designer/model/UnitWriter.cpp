@@ -1,0 +1,170 @@
+#include "UnitWriter.h"
+
+#include "TextFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace torwick {
+
+namespace {
+
+// A lone line feed that some fixed pieces carry; it is not completed to CR LF.
+constexpr char LF[] = "\n";
+constexpr std::string_view LineEnd = "\r\n";
+
+// Writes rows, each composed in a window of a short text's size (in place in
+// the file's buffer) and so cut at 255 bytes.
+class RowWriter {
+public:
+    explicit RowWriter(vcl::TextFileWriter& file) : file_(file) {}
+
+    template <typename... Pieces>
+    void Row(const Pieces&... pieces)
+    {
+        char* const window = file_.Reserve(ShortString::MaxLength + LineEnd.size());
+        std::size_t length = 0;
+        (Put(window, length, pieces), ...);
+        LineEnd.copy(window + length, LineEnd.size());
+        file_.Commit(length + LineEnd.size());
+    }
+
+    // A part of a row, cut on its own; the row goes on with the next part.
+    template <typename... Pieces>
+    void Piece(const Pieces&... pieces)
+    {
+        char* const window = file_.Reserve(ShortString::MaxLength);
+        std::size_t length = 0;
+        (Put(window, length, pieces), ...);
+        file_.Commit(length);
+    }
+
+private:
+    // Fixed texts keep their length known to the compiler, which then copies them inline.
+    template <std::size_t Size>
+    static void Put(char* window, std::size_t& length, const char (&fixed)[Size])
+    {
+        constexpr std::size_t size = Size - 1;
+        if (length + size <= ShortString::MaxLength) {
+            std::memcpy(window + length, fixed, size);
+            length += size;
+        } else {
+            Put(window, length, std::string_view(fixed, size));
+        }
+    }
+
+    static void Put(char* window, std::size_t& length, std::string_view value)
+    {
+        const std::size_t taken = std::min(value.size(), ShortString::MaxLength - length);
+        std::memcpy(window + length, value.data(), taken);
+        length += taken;
+    }
+
+    vcl::TextFileWriter& file_;
+};
+
+// An accessor is a method unless it names the storage field "F" + name (cut at
+// 255 bytes like any composed text), letter case included.
+bool NamesTheField(std::string_view spec, std::string_view name)
+{
+    const std::size_t fieldLength = std::min(name.size() + 1, ShortString::MaxLength);
+    return spec.size() == fieldLength && spec[0] == 'F' && spec.substr(1) == name.substr(0, fieldLength - 1);
+}
+
+bool NeedsReader(const TPropVals& property)
+{
+    return !property.ReadSpec.Empty() && !NamesTheField(property.ReadSpec, property.PropName);
+}
+
+bool NeedsWriter(const TPropVals& property)
+{
+    return !property.WriteSpec.Empty() && !NamesTheField(property.WriteSpec, property.PropName);
+}
+
+void WriteDeclaration(RowWriter& out, const TPropVals& property)
+{
+    out.Piece("  property ", property.PropName, " : ", property.PropTypeName);
+    if (!property.ReadSpec.Empty()) out.Piece(" read ", property.ReadSpec);
+    if (!property.WriteSpec.Empty()) out.Piece(" write ", property.WriteSpec);
+    if (!property.DefaultValue.Empty()) out.Piece(" default ", property.DefaultValue);
+    out.Row(";");
+}
+
+template <typename Visit>
+void ForEachProperty(const PropertyList& list, Visit visit)
+{
+    for (int position = 0; position < list.Count(); ++position) visit(list.EntryAt(position).Values);
+}
+
+}  // namespace
+
+std::string_view UnitNameOf(std::string_view path)
+{
+    const std::size_t separator = path.find_last_of("/\\:");
+    std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
+    return name.substr(0, name.find('.'));
+}
+
+void WriteComponentUnit(const std::string& path, const ComponentDefinition& definition)
+{
+    vcl::TextFileWriter file(path);
+    RowWriter out(file);
+    const ShortString& name = definition.ClassName;
+    const PropertyList& properties = definition.Properties;
+
+    out.Row("Unit ", UnitNameOf(path), ";", LF);
+    if (!definition.Comment.Empty()) out.Row("{", definition.Comment, "}", LF);
+    out.Row("interface", LF);
+    out.Row("uses SysUtils, WinTypes, WinProcs, Messages, Classes,");
+    out.Row("     Graphics, Controls, Forms, Dialogs, StdCtrls;", LF);
+    out.Row("type");
+    out.Row(name, "= class(", definition.BaseClass, ")");
+    out.Row("private");
+    ForEachProperty(properties, [&](const TPropVals& p) { out.Row("  F", p.PropName, ":", p.PropTypeName, ";"); });
+    ForEachProperty(properties, [&](const TPropVals& p) {
+        if (NeedsReader(p)) out.Row("  function ", p.ReadSpec, " : ", p.PropTypeName, ";");
+        if (NeedsWriter(p)) out.Row("  procedure ", p.WriteSpec, "( const Value : ", p.PropTypeName, ");");
+    });
+    out.Row(LF, "public");
+    out.Row("  constructor Create(AOwner : TComponent); override;");
+    ForEachProperty(properties, [&](const TPropVals& p) {
+        if (!p.IsPublished) WriteDeclaration(out, p);
+    });
+    out.Row(LF, "published");
+    ForEachProperty(properties, [&](const TPropVals& p) {
+        if (p.IsPublished) WriteDeclaration(out, p);
+    });
+    out.Row("end;");
+    out.Row(LF, "procedure Register;", LF);
+    out.Row("implementation");
+    out.Row(LF, "procedure Register;");
+    out.Row("begin");
+    out.Row("  RegisterComponents('", definition.PalettePage, "',[", name, "]);");
+    out.Row("end;");
+    out.Row(LF, "constructor ", name, ".Create(AOwner:TComponent);");
+    out.Row("begin");
+    out.Row("  inherited Create(AOwner);");
+    ForEachProperty(properties, [&](const TPropVals& p) {
+        if (!p.DefaultValue.Empty()) out.Row("   ", p.PropName, ":=", p.DefaultValue, ";");
+    });
+    out.Row("  { your code here }");
+    out.Row("end;");
+    ForEachProperty(properties, [&](const TPropVals& p) {
+        if (NeedsReader(p)) {
+            out.Row(LF, "function ", name, ".", p.ReadSpec, " : ", p.PropTypeName, ";");
+            out.Row("begin");
+            out.Row("  result:=F", p.PropName, ";");
+            out.Row("end;");
+        }
+        if (NeedsWriter(p)) {
+            out.Row(LF, "procedure ", name, ".", p.WriteSpec, "(const Value : ", p.PropTypeName, ");");
+            out.Row("begin");
+            out.Row("  F", p.PropName, ":=Value;");
+            out.Row("end;");
+        }
+    });
+    out.Row(LF, "end.");
+    file.Close();
+}
+
+}  // namespace torwick

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ComponentDefinition.h"
+
+#include <string>
+#include <string_view>
+
+namespace torwick {
+
+// What follows the last "/", "\" or ":" of the path, up to its first ".".
+std::string_view UnitNameOf(std::string_view path);
+
+// Writes the definition as an Object Pascal unit at path. A failing file step
+// raises vcl::EInOutError; the file then keeps what reached it.
+void WriteComponentUnit(const std::string& path, const ComponentDefinition& definition);
+
+}  // namespace torwick

@@ -1,0 +1,50 @@
+#pragma once
+// The runtime's text-file output: a buffered stream written in one forward pass.
+// Every step is checked as it happens and a failure raises EInOutError; the file
+// is released on every path, also when the caller never reaches Close.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vcl {
+
+class TextFileWriter {
+public:
+    // Creates the file empty, replacing one of that name (the runtime's Rewrite).
+    explicit TextFileWriter(const std::string& path);
+    ~TextFileWriter();
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+    void Write(std::string_view text)
+    {
+        if (text.size() <= buffer_.size() - used_) {
+            text.copy(buffer_.data() + used_, text.size());
+            used_ += text.size();
+        } else {
+            WriteThrough(text);
+        }
+    }
+    void Close();
+
+    // Room for up to length bytes composed in place; Commit says how many were used.
+    char* Reserve(std::size_t length)
+    {
+        if (length > buffer_.size() - used_) Flush();
+        return buffer_.data() + used_;
+    }
+    void Commit(std::size_t length) { used_ += length; }
+
+private:
+    void WriteThrough(std::string_view text);
+    void Flush();
+    void Release() noexcept;
+
+    int fd_ = -1;
+    std::size_t used_ = 0;
+    std::array<char, 64 * 1024> buffer_;
+};
+
+}  // namespace vcl
