@@ -47,9 +47,9 @@ TextFileWriter::~TextFileWriter() { Release(); }
 void TextFileWriter::WriteThrough(std::string_view text)
 {
     while (!text.empty()) {
-        if (used_ == buffer_.size()) Flush();
-        const std::size_t taken = std::min(text.size(), buffer_.size() - used_);
-        std::memcpy(buffer_.data() + used_, text.data(), taken);
+        if (used_ == BufferSize) Flush();
+        const std::size_t taken = std::min(text.size(), BufferSize - used_);
+        std::memcpy(buffer_.get() + used_, text.data(), taken);
         used_ += taken;
         text.remove_prefix(taken);
     }
@@ -59,7 +59,7 @@ void TextFileWriter::Flush()
 {
     std::size_t done = 0;
     while (done < used_) {
-        const ssize_t written = ::write(fd_, buffer_.data() + done, used_ - done);
+        const ssize_t written = ::write(fd_, buffer_.get() + done, used_ - done);
         if (written < 0 && errno == EINTR) continue;
         // A device that takes nothing and reports no error is full.
         if (written == 0) throw EInOutError::FromErrno(ENOSPC);

@@ -3,7 +3,7 @@
 // Every step is checked as it happens and a failure raises EInOutError; the file
 // is released on every path, also when the caller never reaches Close.
 
-#include <array>
+#include <memory>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,8 +20,8 @@ public:
 
     void Write(std::string_view text)
     {
-        if (text.size() <= buffer_.size() - used_) {
-            text.copy(buffer_.data() + used_, text.size());
+        if (text.size() <= BufferSize - used_) {
+            text.copy(buffer_.get() + used_, text.size());
             used_ += text.size();
         } else {
             WriteThrough(text);
@@ -32,8 +32,8 @@ public:
     // Room for up to length bytes composed in place; Commit says how many were used.
     char* Reserve(std::size_t length)
     {
-        if (length > buffer_.size() - used_) Flush();
-        return buffer_.data() + used_;
+        if (length > BufferSize - used_) Flush();
+        return buffer_.get() + used_;
     }
     void Commit(std::size_t length) { used_ += length; }
 
@@ -44,7 +44,9 @@ private:
 
     int fd_ = -1;
     std::size_t used_ = 0;
-    std::array<char, 64 * 1024> buffer_;
+    // Large enough that the system calls cost little beside composing the text.
+    static constexpr std::size_t BufferSize = 1024 * 1024;
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize);
 };
 
 }  // namespace vcl

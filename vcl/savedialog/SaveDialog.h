@@ -1,0 +1,53 @@
+#pragma once
+// Stands in for the platform's save-file dialog: a modal dialog that asks for the name of a file to
+// write, over Qt's own (non-native) file dialog, so it behaves alike on every desktop.
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace vcl {
+
+class TSaveDialog : public QObject {
+    Q_OBJECT
+    // Platform syntax: description|patterns pairs, "Pascal Source (*.PAS)|*.PAS|All files (*.*)|*.*";
+    // patterns within a pair are separated by ";". The first pair is in force when the dialog opens.
+    Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
+    // The full path after a confirmed Execute; offered again by the next Execute.
+    Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
+    // Settable from text too: setProperty("Options", "ofOverwritePrompt|ofPathMustExist").
+    Q_PROPERTY(TOptions Options READ Options WRITE SetOptions)
+
+public:
+    enum TOption {
+        ofOverwritePrompt = 0x1,   // ask before returning an existing file
+        ofHideReadOnly = 0x2,      // no read-only check box; this dialog never shows one
+        ofPathMustExist = 0x4,     // refuse a name whose directory does not exist
+        ofNoReadOnlyReturn = 0x8,  // refuse an existing file that cannot be written
+    };
+    Q_DECLARE_FLAGS(TOptions, TOption)
+    Q_FLAG(TOptions)
+
+    explicit TSaveDialog(QObject* parent = nullptr);
+
+    QString Filter() const { return filter_; }
+    void SetFilter(const QString& filter) { filter_ = filter; }
+    QString FileName() const { return fileName_; }
+    void SetFileName(const QString& fileName) { fileName_ = fileName; }
+    TOptions Options() const { return options_; }
+    void SetOptions(TOptions options) { options_ = options; }
+
+    // Modal over parent (may be null). True only when the user confirmed a file; FileName then
+    // holds its full path, the name exactly as typed or picked. Cancel leaves FileName alone.
+    bool Execute(QWidget* parent);
+
+private:
+    QString filter_;
+    QString fileName_;
+    TOptions options_;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TSaveDialog::TOptions)
+
+}  // namespace vcl
