@@ -1,0 +1,34 @@
+#pragma once
+
+// The bytes the program must write, spelt out here on their own so that a slip in the
+// program's texts shows.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace sigcalc::expected {
+
+inline const std::string kIntroduction =
+    "\n\rType-in active-set of messages, crtl-z to clear, crtl-x to quit"
+    "\n\rDo not enter remote-output, nor Notification messages."
+    "\n\rFOR KOBRANT: Node range = 1 - 32. Terminal range = 1 - 4."
+    "\n\rFOR KOBRANT: Signature-calc starts from latest msg on stack."
+    "\n\r\n\r";
+inline const std::string kNodePrompt = "Destination-node: ";
+inline const std::string kTerminalPrompt = " Destination-terminal: ";
+inline const std::string kLineBreak = "\r\n";
+
+// The standard output of messages that each reached their signature line.
+inline std::string Lines(std::initializer_list<std::string_view> signatures) {
+    std::string bytes;
+    for (const std::string_view signature : signatures) {
+        bytes += kNodePrompt + kTerminalPrompt + "  SIGNATURE:" + std::string(signature) + "\n\r";
+    }
+    return bytes;
+}
+
+// What follows the last signature line when the program is left at the node prompt.
+inline const std::string kQuitAtNode = kNodePrompt + kLineBreak;
+
+}  // namespace sigcalc::expected

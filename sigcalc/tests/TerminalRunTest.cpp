@@ -1,0 +1,165 @@
+// The built program on a pseudo-terminal: raw keys, the echo, clear and quit, and the
+// terminal as it was on every way out.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ExpectedOutput.h"
+#include "ProgramRun.h"
+
+namespace sigcalc {
+namespace {
+
+using namespace expected;
+using namespace std::chrono_literals;
+using testing_support::SameSettings;
+using testing_support::TerminalSession;
+
+// A digit as the display shows it: green.
+std::string Echo(std::string_view digits) {
+    std::string shown;
+    for (const char digit : digits) {
+        shown += "\x1b[32m";
+        shown += digit;
+        shown += "\x1b[39m";
+    }
+    return shown;
+}
+
+std::string Signature(std::string_view value) { return "  SIGNATURE:" + std::string(value) + "\n\r"; }
+
+class TerminalRunTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.WaitForRawMode());
+        ASSERT_EQ(session.ReadUntil(kIntroduction + kNodePrompt), kIntroduction + kNodePrompt);
+    }
+
+    void ExpectExitZeroAndTerminalAsBefore() {
+        const auto status = session.WaitForExit();
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+        EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
+    }
+
+    TerminalSession session;
+};
+
+TEST_F(TerminalRunTest, TerminalIsRawWhileRunning) {
+    const termios raw = session.CurrentSettings();
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
+    EXPECT_NE(raw.c_lflag & ISIG, 0u) << "Ctrl+C must stay the break key";
+    EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    EXPECT_EQ(raw.c_cc[VSUSP], _POSIX_VDISABLE);
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+}
+
+// The digits are shown once, by the program; the Enter that ends the terminal entry not at all.
+TEST_F(TerminalRunTest, EchoesDigitsOnceAndHidesTheEndingKey) {
+    session.Type("12");
+    EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("12") + kTerminalPrompt);
+    session.Type("\r");
+    EXPECT_EQ(session.ReadUntil(kNodePrompt), Signature("    204 00CCh") + kNodePrompt);
+    session.Type("\x18");
+    EXPECT_EQ(session.ReadFor(200ms), kLineBreak);
+    ExpectExitZeroAndTerminalAsBefore();
+}
+
+TEST_F(TerminalRunTest, ArrowKeyIsOneKey) {
+    session.Type("1\x1b[A");
+    EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("1") + kTerminalPrompt);
+    session.Type("1\r");
+    EXPECT_EQ(session.ReadUntil(kNodePrompt), Echo("1") + Signature("     16 0010h") + kNodePrompt);
+    EXPECT_EQ(session.ReadFor(200ms), "");
+}
+
+TEST_F(TerminalRunTest, LoneEscapeEndsEntryAfterShortWait) {
+    session.Type("5\x1b");
+    EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("5") + kTerminalPrompt);
+    session.Type("1\r");
+    EXPECT_EQ(session.ReadUntil(kNodePrompt), Echo("1") + Signature("     80 0050h") + kNodePrompt);
+}
+
+TEST_F(TerminalRunTest, CtrlZClearsAndStartsOver) {
+    session.Type("1\r1\r");
+    EXPECT_EQ(session.ReadUntil(kNodePrompt),
+              Echo("1") + kTerminalPrompt + Echo("1") + Signature("     16 0010h") + kNodePrompt);
+    session.Type("\x1a");
+    EXPECT_EQ(session.ReadUntil(kNodePrompt), kLineBreak + kIntroduction + kNodePrompt);
+    session.Type("1\r1\r");
+    EXPECT_EQ(session.ReadUntil(kNodePrompt),
+              Echo("1") + kTerminalPrompt + Echo("1") + Signature("     16 0010h") + kNodePrompt);
+}
+
+TEST_F(TerminalRunTest, CtrlXAtTerminalPromptExitsZero) {
+    session.Type("7\r");
+    EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("7") + kTerminalPrompt);
+    session.Type("\x18");
+    EXPECT_EQ(session.ReadFor(200ms), kLineBreak);
+    ExpectExitZeroAndTerminalAsBefore();
+}
+
+// Killed while waiting for a key, the program still puts the terminal back, then dies of
+// the signal. Ctrl+C comes from the terminal itself.
+struct SignalCase {
+    const char* name;
+    int signalNumber;
+    bool typed;
+};
+void PrintTo(const SignalCase& row, std::ostream* out) { *out << row.name; }
+
+class TerminalSignalTest : public TerminalRunTest, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(TerminalSignalTest, RestoresTerminalAndDiesOfTheSignal) {
+    const SignalCase& row = GetParam();
+    session.Type("3");
+    EXPECT_EQ(session.ReadUntil(Echo("3")), Echo("3"));
+    if (row.typed) {
+        session.Type("\x03");
+    } else {
+        session.Signal(row.signalNumber);
+    }
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == row.signalNumber) << "wait status " << *status;
+    EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
+}
+
+const SignalCase kSignals[] = {
+    {"CtrlC", SIGINT, true},    {"Terminate", SIGTERM, false}, {"HangUp", SIGHUP, false},
+    {"Quit", SIGQUIT, false},   {"Crash", SIGSEGV, false},     {"Abort", SIGABRT, false},
+};
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest, testing::ValuesIn(kSignals),
+                         [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// Standard output to a file: the file holds the texts alone, the terminal the echo alone.
+TEST(TerminalRedirectedOutputTest, EchoStaysOffStandardOutput) {
+    const std::string outputFile = testing::TempDir() + "sigcalc_output_" + std::to_string(getpid());
+    {
+        TerminalSession session(outputFile);
+        ASSERT_TRUE(session.WaitForRawMode());
+        session.Type("1\r1\r\x18");
+        const auto status = session.WaitForExit();
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+        EXPECT_EQ(session.ReadFor(200ms), Echo("11"));
+        EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
+    }
+    std::ifstream file(outputFile, std::ios::binary);
+    std::ostringstream written;
+    written << file.rdbuf();
+    EXPECT_EQ(written.str(), kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode);
+    std::remove(outputFile.c_str());
+}
+
+}  // namespace
+}  // namespace sigcalc
