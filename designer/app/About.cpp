@@ -1,0 +1,9 @@
+#include "About.h"
+
+TAboutBox* AboutBox = nullptr;
+
+TAboutBox::TAboutBox()
+{
+    setupUi(this);
+    ReadLayout({});
+}

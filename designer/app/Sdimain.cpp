@@ -1,0 +1,240 @@
+#include "Sdimain.h"
+
+#include "About.h"
+#include "Dialogs.h"
+#include "UnitWriter.h"
+
+#include <QFile>
+#include <QScopedValueRollback>
+
+#include <optional>
+
+using namespace vcl;
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr const char* StartNewComponent = "Start new component?";
+constexpr const char* ReallyQuit = "Really Quit?";
+
+}  // namespace
+
+TMainForm::TMainForm()
+{
+    setupUi(this);
+    component_.Properties.SetObserver(this);
+    PBox->SetSource(this);
+    ReadLayout({
+        {"ShowHint", Bind(&TMainForm::ShowHint)},
+        {"ExitItemClick", Bind(&TMainForm::ExitItemClick)},
+        {"SaveItemClick", Bind(&TMainForm::SaveItemClick)},
+        {"About1Click", Bind(&TMainForm::About1Click)},
+        {"FormCreate", Bind(&TMainForm::FormCreate)},
+        {"CNameChange", Bind(&TMainForm::CNameChange)},
+        {"CPropChange", Bind(&TMainForm::CPropChange)},
+        {"PAddClick", Bind(&TMainForm::PAddClick)},
+        {"PBoxClick", Bind(&TMainForm::PBoxClick)},
+        {"PChange", Bind(&TMainForm::PChange)},
+        {"FormClose", Bind(&TMainForm::FormClose)},
+        {"PRemoveClick", Bind(&TMainForm::PRemoveClick)},
+        {"New1Click", Bind(&TMainForm::New1Click)},
+        {"ComboExit", Bind(&TMainForm::ComboExit)},
+        {"ComboKey", Bind(&TMainForm::ComboKey)},
+    });
+}
+
+TMainForm::~TMainForm()
+{
+    PBox->SetSource(nullptr);
+    component_.Properties.SetObserver(nullptr);
+}
+
+void TMainForm::FormCreate(TObject*)
+{
+    Application->OnHint = [this](TObject* sender) { ShowHint(sender); };
+    ResetComponent();
+}
+
+void TMainForm::ShowHint(TObject*) { StatusBar->SetCaption(Application->Hint()); }
+
+void TMainForm::ResetComponent()
+{
+    const torwick::ComponentDefinition afterReset;
+    CName->SetText(afterReset.ClassName);
+    CBase->SetText(afterReset.BaseClass);
+    CGroup->SetText(afterReset.PalettePage);
+    CComment->SetText(afterReset.Comment);
+    component_.Properties.Clear();
+    BPublish->SetChecked(true);
+    CProp->SetText("");
+    PRead->SetText("");
+    PWrite->SetText("");
+    PDefault->SetText("");
+}
+
+void TMainForm::New1Click(TObject*)
+{
+    if (MessageDlg(StartNewComponent, mtConfirmation, {mbYes, mbNo}) == mrYes) ResetComponent();
+}
+
+void TMainForm::SaveItemClick(TObject*)
+{
+    bool confirmed = false;
+    {
+        TModalScope modal;
+        confirmed = SaveDialog->Execute(this);
+    }
+    if (!confirmed) return;
+    torwick::WriteComponentUnit(QFile::encodeName(SaveDialog->FileName()).toStdString(), Component());
+}
+
+void TMainForm::ExitItemClick(TObject*) { Close(); }
+
+void TMainForm::FormClose(TObject*, TCloseAction& Action)
+{
+    Action = MessageDlg(ReallyQuit, mtConfirmation, {mbOK, mbCancel}) == mrOk ? caFree : caNone;
+}
+
+void TMainForm::About1Click(TObject*) { AboutBox->ShowModal(); }
+
+const torwick::ComponentDefinition& TMainForm::Component()
+{
+    component_.ClassName = CName->Text();
+    component_.BaseClass = CBase->Text();
+    component_.PalettePage = CGroup->Text();
+    component_.Comment = CComment->Text();
+    return component_;
+}
+
+// ---- Property editing --------------------------------------------------
+
+void TMainForm::CNameChange(TObject*)
+{
+    const bool named = !CName->Text().Empty();
+    CProp->SetEnabled(named);
+    PBox->SetEnabled(named);
+}
+
+void TMainForm::CPropChange(TObject*)
+{
+    const bool named = !CProp->Text().Empty();
+    for (TControl* control : std::initializer_list<TControl*>{PType, PRead, PWrite, PDefault, BPublish, BPublic, PAdd})
+        control->SetEnabled(named);
+    // The guard of PBoxClick: a loaded entry keeps its own accessors and default.
+    if (loadingEntry_) return;
+    const ShortString field = ShortString("F") + CProp->Text();
+    PRead->SetText(field);
+    PWrite->SetText(field);
+    PDefault->SetText("");
+}
+
+void TMainForm::PChange(TObject*)
+{
+    // The guard of PBoxClick: loading an entry writes nothing back into the list.
+    if (loadingEntry_) return;
+    torwick::TPropVals values;
+    ReadPropertyControls(CProp, PType, PRead, PWrite, PDefault, BPublish, BPublic, values);
+    component_.Properties.ReplaceIfPresent(std::move(values));
+}
+
+void TMainForm::PAddClick(TObject*)
+{
+    torwick::TPropVals values;
+    ReadPropertyControls(CProp, PType, PRead, PWrite, PDefault, BPublish, BPublic, values);
+    const int position = component_.Properties.AddOrReplace(std::move(values));
+    PBox->SetItemIndex(position);
+    PBoxClick(PAdd);
+    CProp->SetFocus();
+    CProp->SelectAll();
+}
+
+void TMainForm::PBoxClick(TObject*)
+{
+    const int selected = PBox->ItemIndex();
+    if (selected < 0) {
+        PRemove->SetEnabled(false);
+        return;
+    }
+    {
+        // The guard: while the entry is loaded, CPropChange proposes no accessors and
+        // PChange updates nothing, so every entry keeps its values.
+        const QScopedValueRollback loading(loadingEntry_, true);
+        ShowPropertyValues(CProp, PType, PRead, PWrite, PDefault, BPublish, BPublic,
+                           component_.Properties.EntryAt(selected).Values);
+    }
+    PRemove->SetEnabled(true);
+}
+
+void TMainForm::PRemoveClick(TObject*)
+{
+    const int selected = PBox->ItemIndex();
+    component_.Properties.RemoveAt(selected < 0 ? std::nullopt : std::optional<int>(selected));
+    CProp->SetText("");
+    PRead->SetText("");
+    PWrite->SetText("");
+    PDefault->SetText("");
+    PBoxClick(PRemove);
+}
+
+void TMainForm::ShowPropertyValues(TEdit* NameBox, TComboBox* TypeBox, TEdit* ReadBox, TEdit* WriteBox,
+                                   TEdit* DefaultBox, TRadioButton* PublishedButton, TRadioButton* PublicButton,
+                                   const torwick::TPropVals& Values)
+{
+    NameBox->SetText(Values.PropName);
+    TypeBox->SetText(Values.PropTypeName);
+    ReadBox->SetText(Values.ReadSpec);
+    WriteBox->SetText(Values.WriteSpec);
+    DefaultBox->SetText(Values.DefaultValue);
+    if (Values.IsPublished)
+        PublishedButton->SetChecked(true);
+    else
+        PublicButton->SetChecked(true);
+}
+
+void TMainForm::ReadPropertyControls(TEdit* NameBox, TComboBox* TypeBox, TEdit* ReadBox, TEdit* WriteBox,
+                                     TEdit* DefaultBox, TRadioButton* PublishedButton, TRadioButton*,
+                                     torwick::TPropVals& Values)
+{
+    Values.PropName = NameBox->Text();
+    Values.PropTypeName = TypeBox->Text();
+    Values.ReadSpec = ReadBox->Text();
+    Values.WriteSpec = WriteBox->Text();
+    Values.DefaultValue = DefaultBox->Text();
+    Values.IsPublished = PublishedButton->Checked();
+}
+
+// ---- History combo boxes -----------------------------------------------
+
+void TMainForm::ComboExit(TObject* Sender)
+{
+    auto* box = static_cast<TIniCombo*>(Sender);
+    const ShortString text = box->Text();
+    if (box->IndexOf(text) >= 0) return;
+    box->Items().Add(text);
+    box->SaveItems();
+    box->LoadItems();
+    box->SetItemIndex(box->IndexOf(text));
+}
+
+void TMainForm::ComboKey(TObject* Sender, Word& Key, TShiftState Shift)
+{
+    if (Key != VK_DELETE || Shift != TShiftState{ssCtrl}) return;
+    auto* box = static_cast<TIniCombo*>(Sender);
+    const int match = box->IndexOf(box->Text());
+    if (match >= 0) box->Items().Delete(match);
+    box->SetText("");
+    box->SaveItems();
+}
+
+// ---- PBox's view of the property list ------------------------------------
+
+int TMainForm::Count() const { return component_.Properties.Count(); }
+
+ShortString TMainForm::LabelAt(int position) const { return component_.Properties.EntryAt(position).Label; }
+
+void TMainForm::EntryInserted(int position) { PBox->ItemInserted(position); }
+
+void TMainForm::EntryRemoved(int position) { PBox->ItemRemoved(position); }
+
+void TMainForm::ListCleared() { PBox->ItemsReset(); }

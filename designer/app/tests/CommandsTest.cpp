@@ -1,0 +1,247 @@
+// The commands New, Exit, About and Save with their confirmations.
+
+#include "WindowFixture.h"
+
+#include "ModalScript.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+
+using vcl::testing::ModalDriver;
+
+namespace {
+
+// A definition with something in every place New resets, and the two it leaves alone.
+void FillTheWindow()
+{
+    MainForm->CName->SetText("TBlink");
+    MainForm->CBase->SetText("TControl");
+    MainForm->CGroup->SetText("Additional");
+    MainForm->CComment->SetText("first\r\nsecond");
+    MainForm->PType->SetText("Integer");
+    MainForm->CProp->SetText("Interval");
+    MainForm->PRead->SetText("GetInterval");
+    MainForm->PWrite->SetText("SetInterval");
+    MainForm->PDefault->SetText("100");
+    MainForm->BPublic->SetChecked(true);
+    MainForm->PRemove->SetEnabled(true);
+}
+
+struct WindowState {
+    std::string name, base, group, comment, type, prop, read, write, defaultValue;
+    bool published, propEnabled, removeEnabled;
+    int entries;
+    friend bool operator==(const WindowState&, const WindowState&) = default;
+};
+
+WindowState State()
+{
+    const TMainForm& f = *MainForm;
+    return {f.CName->Text().Str(), f.CBase->Text().Str(), f.CGroup->Text().Str(), f.CComment->Text().Str(),
+        f.PType->Text().Str(), f.CProp->Text().Str(), f.PRead->Text().Str(), f.PWrite->Text().Str(),
+        f.PDefault->Text().Str(), f.BPublish->Checked(), f.CProp->Enabled(), f.PRemove->Enabled(), f.PBox->Count()};
+}
+
+void PrintTo(const WindowState& s, std::ostream* out)
+{
+    *out << s.name << "|" << s.base << "|" << s.group << "|" << s.comment << "|" << s.type << "|" << s.prop << "|"
+         << s.read << "|" << s.write << "|" << s.defaultValue << "|" << s.published << s.propEnabled
+         << s.removeEnabled << "|" << s.entries;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, NewAnsweredNoChangesNothingAndYesResetsTheDefinition)
+{
+    FillTheWindow();
+    const WindowState filled = State();
+    {
+        ModalDriver driver({ModalDriver::Click("&No")});
+        MainForm->New1->trigger();
+        ASSERT_EQ(driver.Seen().size(), 1u);
+        const vcl::testing::SeenBox& box = driver.Seen()[0];
+        EXPECT_EQ(box.caption, "Confirm");
+        EXPECT_EQ(box.text, "Start new component?");
+        EXPECT_EQ(box.icon, QMessageBox::Question);
+        EXPECT_EQ(box.buttons, QStringList({"&Yes", "&No"}));
+        EXPECT_EQ(box.defaultButton, "&Yes");
+        EXPECT_EQ(box.escapeButton, "&No");
+    }
+    EXPECT_EQ(State(), filled);
+
+    {
+        ModalDriver driver({ModalDriver::Key(Qt::Key_Return)});  // Enter: the first button, Yes
+        QTest::mouseClick(MainForm->NewBtn, Qt::LeftButton);
+        EXPECT_EQ(driver.Seen().size(), 1u);
+    }
+    // PType's text and PRemove's enabled state stay as they were.
+    const WindowState reset{"", "TComponent", "Samples", "", "Integer", "", "", "", "", true, false, true, 0};
+    EXPECT_EQ(State(), reset);
+    EXPECT_FALSE(MainForm->PAdd->Enabled());
+    EXPECT_FALSE(MainForm->PBox->Enabled());
+}
+
+// Exit, Alt+X, the tool button and the window's own close command all go through FormClose.
+class CloseTest : public WindowTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    static void CloseTheWindow(const std::string& how)
+    {
+        if (how == "Exit") MainForm->ExitItem->trigger();
+        else if (how == "Alt+X") QTest::keyClick(MainForm->CName, Qt::Key_X, Qt::AltModifier);
+        else if (how == "ExitBtn") QTest::mouseClick(MainForm->ExitBtn, Qt::LeftButton);
+        else MainForm->windowHandle()->close();
+    }
+};
+
+TEST_P(CloseTest, AsksReallyQuitAndCancelKeepsEverything)
+{
+    FillTheWindow();
+    const WindowState filled = State();
+    {
+        ModalDriver driver({ModalDriver::Click("&Cancel")});
+        CloseTheWindow(GetParam());
+        ASSERT_EQ(driver.Seen().size(), 1u);
+        const vcl::testing::SeenBox& box = driver.Seen()[0];
+        EXPECT_EQ(box.caption, "Confirm");
+        EXPECT_EQ(box.text, "Really Quit?");
+        EXPECT_EQ(box.icon, QMessageBox::Question);
+        EXPECT_EQ(box.buttons, QStringList({"&OK", "&Cancel"}));
+        EXPECT_EQ(box.defaultButton, "&OK");
+        EXPECT_EQ(box.escapeButton, "&Cancel");
+    }
+    EXPECT_TRUE(MainForm->isVisible());
+    EXPECT_FALSE(vcl::Application->Terminated());
+    EXPECT_EQ(State(), filled);
+
+    {
+        ModalDriver driver({ModalDriver::Click("&OK")});
+        CloseTheWindow(GetParam());
+        EXPECT_EQ(driver.Seen().size(), 1u);
+    }
+    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_TRUE(vcl::Application->Terminated());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, CloseTest, ::testing::Values("Exit", "Alt+X", "ExitBtn", "window close"),
+    [](const ::testing::TestParamInfo<const char*>& way) {
+        std::string name = way.param;
+        std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
+        return name;
+    });
+
+TEST_F(WindowTest, AboutBoxOpensAgainAndAgainAndClosesByOkEnterAndItsClose)
+{
+    const int dpi = AboutBox->ScreenDpi();
+    EXPECT_EQ(AboutBox->centralWidget()->size(),
+        QSize(vcl::TForm::Scaled(373, dpi), vcl::TForm::Scaled(273, dpi)));
+    EXPECT_EQ(AboutBox->ProductName->text(), "Kelvane");
+    EXPECT_TRUE(AboutBox->ProductName->font().bold());
+    EXPECT_EQ(AboutBox->ProductName->font().pixelSize(), vcl::TForm::Scaled(22, dpi));
+    EXPECT_EQ(AboutBox->Version->text(), "Version 1.0");
+    EXPECT_FALSE(AboutBox->ProgramIcon->pixmap().isNull());
+    EXPECT_TRUE(AboutBox->ProgramIcon->hasScaledContents());
+
+    const std::vector<ModalDriver::Answer> closings = {
+        ModalDriver::Click("OK"),
+        ModalDriver::Key(Qt::Key_Return),
+        ModalDriver::CloseBox(),
+        ModalDriver::Click("OK"),
+    };
+    for (const auto& closing : closings) {
+        ModalDriver driver({closing});
+        MainForm->About1->trigger();
+        ASSERT_EQ(driver.Seen().size(), 1u);
+        EXPECT_EQ(driver.Seen()[0].caption, "About");
+        EXPECT_EQ(driver.Seen()[0].objectName, "AboutBox");
+        EXPECT_EQ(driver.Seen()[0].focus, "OK");
+        EXPECT_FALSE(AboutBox->isVisible());
+    }
+    EXPECT_TRUE(MainForm->isVisible());
+}
+
+// ---- Save --------------------------------------------------------------
+
+namespace {
+
+ModalDriver::Answer TypeInSaveDialog(const QString& path, std::function<void()> afterwards = {})
+{
+    return [path, afterwards](QWidget* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        ASSERT_NE(dialog, nullptr) << "not the save dialog: " << box->metaObject()->className();
+        vcl::testing::TypeFileName(path)(*dialog);
+        if (afterwards) afterwards();
+    };
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST_F(WindowTest, SaveWritesTheUnitThroughTheSaveDialog)
+{
+    QTemporaryDir target;
+    const QString path = target.filePath("BLINK.PAS");
+    MainForm->CName->SetText("TBlink");
+    {
+        ModalDriver driver({TypeInSaveDialog(path)});
+        QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
+        EXPECT_EQ(driver.Seen().size(), 1u);
+    }
+    const QByteArray unit = Contents(path);
+    EXPECT_TRUE(unit.startsWith("Unit BLINK;\n\r\n")) << unit.left(40).toStdString();
+    EXPECT_TRUE(unit.contains("TBlink= class(TComponent)\r\n"));
+    EXPECT_TRUE(unit.contains("RegisterComponents('Samples',[TBlink]);"));
+    EXPECT_EQ(MainForm->SaveDialog->FileName(), path);  // offered again next time
+
+    // Cancelling writes nothing, also over an existing file.
+    QFile::remove(path);
+    {
+        ModalDriver driver({[](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }});
+        MainForm->SaveItem->trigger();
+        EXPECT_EQ(driver.Seen().size(), 1u);
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(WindowTest, FailingSaveShowsTheStandardErrorBoxAndLeavesTheDefinitionAlone)
+{
+    FillTheWindow();
+    const WindowState filled = State();
+    QTemporaryDir target;
+    const QString vanishing = target.filePath("gone");
+    ASSERT_TRUE(QDir().mkpath(vanishing));
+
+    struct Case {
+        const char* what;
+        std::vector<ModalDriver::Answer> answers;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        // The folder goes away between the dialog's check and the writing.
+        {"missing directory",
+            {TypeInSaveDialog(vanishing + "/UNIT1.PAS", [vanishing] { QDir(vanishing).removeRecursively(); }),
+                ModalDriver::Click("OK")},
+            "Invalid filename."},
+        {"full disk", {TypeInSaveDialog("/dev/full"), ModalDriver::Click("&Yes"), ModalDriver::Click("OK")},
+            "Disk full."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalDriver driver(c.answers);
+        MainForm->SaveItem->trigger();
+        ASSERT_EQ(driver.Seen().size(), c.answers.size());
+        const vcl::testing::SeenBox& report = driver.Seen().back();
+        EXPECT_EQ(report.caption, "Kelvane");
+        EXPECT_EQ(report.text, c.message);
+        EXPECT_EQ(report.icon, QMessageBox::Critical);
+        EXPECT_EQ(report.buttons, QStringList({"OK"}));
+        EXPECT_EQ(State(), filled);
+        EXPECT_TRUE(MainForm->isVisible());
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The designer started as main() starts it, over a configuration directory of
+// its own, with a guard that fails a test on a modal box nobody answers.
+
+#include "About.h"
+#include "Application.h"
+#include "ModalDriver.h"
+#include "Sdimain.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configuration_.isValid());
+        qputenv("XDG_CONFIG_HOME", configuration_.path().toLocal8Bit());
+        application_ = std::make_unique<vcl::TApplication>(argc_, argv_);
+        vcl::Application->SetTitle("Kelvane");
+        vcl::Application->CreateForm(MainForm);
+        vcl::Application->CreateForm(AboutBox);
+        MainForm->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+        guard_ = std::make_unique<vcl::testing::ModalDriver>(std::vector<vcl::testing::ModalDriver::Answer>{}, 3000);
+    }
+    void TearDown() override
+    {
+        guard_.reset();
+        application_.reset();
+        MainForm = nullptr;
+        AboutBox = nullptr;
+    }
+
+    QString ConfigurationDirectory() const { return configuration_.path(); }
+
+private:
+    static inline int argc_ = 1;
+    static inline char name_[] = "torwick_window_tests";
+    static inline char* argv_[] = {name_, nullptr};
+    QTemporaryDir configuration_;
+    std::unique_ptr<vcl::TApplication> application_;
+    std::unique_ptr<vcl::testing::ModalDriver> guard_;
+};
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* out)
+{
+    *out << "{ ";
+    for (const QString& text : list) *out << '"' << text.toStdString() << "\" ";
+    *out << "}";
+}
+QT_END_NAMESPACE

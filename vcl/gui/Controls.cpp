@@ -1,0 +1,130 @@
+#include "Controls.h"
+
+#include "Application.h"
+#include "Exceptions.h"
+#include "Texts.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QVariant>
+
+#include <array>
+#include <utility>
+
+namespace vcl {
+
+bool TControl::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
+{
+    if (eventName != "OnExit") return false;
+    OnExit = handler;
+    return true;
+}
+
+bool TControl::BindEvent(std::string_view eventName, const TKeyEvent& handler)
+{
+    if (eventName != "OnKeyDown") return false;
+    OnKeyDown = handler;
+    return true;
+}
+
+void TControl::SetEnabled(bool enabled)
+{
+    if (Enabled() == enabled) return;
+    Application->CallQt([&] { self_.setEnabled(enabled); });
+}
+
+void TControl::SetFocus()
+{
+    if (!self_.isEnabled() || !self_.isVisible())
+        throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    Application->CallQt([&] { self_.setFocus(Qt::OtherFocusReason); });
+}
+
+std::string TControl::Hint() const { return HintOf(self_); }
+
+void TControl::SetHint(std::string_view hint)
+{
+    self_.setProperty("Hint", ToQString(hint));
+    UpdateToolTip(self_);
+}
+
+void TControl::FocusLeft(const QFocusEvent& event)
+{
+    switch (event.reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+        return;
+    default:
+        break;
+    }
+    // Qt names the new focus widget before it delivers the focus-out.
+    const QWidget* next = QApplication::focusWidget();
+    if (!next || next == &self_ || self_.isAncestorOf(next) || next->window() != self_.window()) return;
+    if (OnExit) Application->Dispatch([&] { OnExit(&self_); });
+}
+
+bool TControl::KeyWentDown(const QKeyEvent& event)
+{
+    if (!OnKeyDown) return false;
+    Word key = VirtualKeyOf(event.key());
+    if (key == 0) return false;
+    const TShiftState shift = ShiftStateOf(event.modifiers());
+    Application->Dispatch([&] { OnKeyDown(&self_, key, shift); });
+    return key == 0;
+}
+
+std::string HintOf(const QObject& object)
+{
+    const QVariant hint = object.property("Hint");
+    return hint.isValid() ? FromQString(hint.toString()) : std::string();
+}
+
+std::string LongHintAt(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget()) {
+        const std::string hint = HintOf(*widget);
+        if (!hint.empty()) return std::string(GetLongHint(hint));
+        if (widget->isWindow()) break;
+    }
+    return {};
+}
+
+void UpdateToolTip(QWidget& widget)
+{
+    const auto showsHint = [](const QWidget* w) { return w && w->property("ShowHint").toBool(); };
+    const std::string hint = HintOf(widget);
+    const bool shown = showsHint(&widget) || showsHint(widget.parentWidget());
+    widget.setToolTip(shown ? ToQString(GetShortHint(hint)) : QString());
+}
+
+Word VirtualKeyOf(int qtKey)
+{
+    static constexpr std::array<std::pair<int, Word>, 20> named = {{
+        {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB}, {Qt::Key_Backtab, VK_TAB},
+        {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN}, {Qt::Key_Shift, 16},
+        {Qt::Key_Control, 17}, {Qt::Key_Alt, 18}, {Qt::Key_Escape, VK_ESCAPE},
+        {Qt::Key_Space, 32}, {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34},
+        {Qt::Key_End, 35}, {Qt::Key_Home, 36}, {Qt::Key_Left, 37}, {Qt::Key_Up, 38},
+        {Qt::Key_Right, 39}, {Qt::Key_Down, 40}, {Qt::Key_Insert, 45}, {Qt::Key_Delete, VK_DELETE},
+    }};
+    // Digits and letters have the codes of their ASCII capitals, F1 to F12 run from 112.
+    if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+        return static_cast<Word>(qtKey);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return static_cast<Word>(112 + (qtKey - Qt::Key_F1));
+    for (const auto& [qt, vk] : named)
+        if (qt == qtKey) return vk;
+    return 0;
+}
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers)
+{
+    TShiftState state;
+    if (modifiers & Qt::ShiftModifier) state.Include(ssShift);
+    if (modifiers & Qt::AltModifier) state.Include(ssAlt);
+    if (modifiers & Qt::ControlModifier) state.Include(ssCtrl);
+    return state;
+}
+
+}  // namespace vcl

@@ -1,0 +1,74 @@
+#pragma once
+// What every control of the layer shares: the after-layout notification, the
+// events bound by name from a stored layout, enabling, focus, the hint, and
+// the focus-leaving and key-down events of a windowed control.
+
+#include "Events.h"
+
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+
+class QFocusEvent;
+class QKeyEvent;
+
+namespace vcl {
+
+class TControl {
+public:
+    explicit TControl(QWidget* self) : self_(*self) {}
+    virtual ~TControl() = default;
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    // Runs once the whole stored layout has been read into the form.
+    virtual void Loaded() {}
+
+    // Binds the handler that the layout names for eventName ("OnClick", ...);
+    // false when this kind of control has no such event.
+    virtual bool BindEvent(std::string_view eventName, const TNotifyEvent& handler);
+    virtual bool BindEvent(std::string_view eventName, const TKeyEvent& handler);
+
+    // The control's own setting; a control inside a disabled container keeps it.
+    bool Enabled() const { return !self_.testAttribute(Qt::WA_ForceDisabled); }
+    // Disabling the focused control moves the focus on, which may run OnExit.
+    void SetEnabled(bool enabled);
+    bool Visible() const { return self_.isVisible(); }
+    bool Focused() const { return self_.hasFocus(); }
+    // Raises EInvalidOperation "Cannot focus a disabled or invisible window".
+    void SetFocus();
+
+    std::string Hint() const;
+    void SetHint(std::string_view hint);
+
+    // The focus moved from this control to another control of the same
+    // window (not to another window, a menu or a drop-down list).
+    TNotifyEvent OnExit;
+    TKeyEvent OnKeyDown;
+
+protected:
+    // For the focusOutEvent and keyPressEvent of a windowed control; KeyWentDown
+    // is true when the handler swallowed the key.
+    void FocusLeft(const QFocusEvent& event);
+    bool KeyWentDown(const QKeyEvent& event);
+
+    QWidget& self_;
+};
+
+// The hint stored on a control or menu item (the layout's "Hint" setting).
+std::string HintOf(const QObject& object);
+
+// The long hint of the nearest control, from widget out through its
+// containers, whose hint is not empty; "" when there is none.
+std::string LongHintAt(const QWidget* widget);
+
+// A control shows its short hint as a tooltip only when it or its container
+// has the layout's "ShowHint" setting.
+void UpdateToolTip(QWidget& widget);
+
+// The platform's virtual key code of a Qt key, 0 for keys the program never names.
+Word VirtualKeyOf(int qtKey);
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
+
+}  // namespace vcl

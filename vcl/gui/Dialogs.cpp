@@ -1,0 +1,69 @@
+#include "Dialogs.h"
+
+#include "Application.h"
+#include "Forms.h"
+#include "Texts.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace vcl {
+
+namespace {
+
+struct DialogKind {
+    TMsgDlgType type;
+    const char* caption;
+    QMessageBox::Icon icon;
+};
+
+constexpr std::array<DialogKind, 1> DialogKinds = {{
+    {mtConfirmation, "Confirm", QMessageBox::Question},
+}};
+
+struct ButtonKind {
+    TMsgDlgBtn button;
+    const char* caption;
+    int result;
+};
+
+constexpr std::array<ButtonKind, 4> ButtonKinds = {{
+    {mbYes, "&Yes", mrYes},
+    {mbNo, "&No", mrNo},
+    {mbOK, "&OK", mrOk},
+    {mbCancel, "&Cancel", mrCancel},
+}};
+
+}  // namespace
+
+int MessageDlg(std::string_view message, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons)
+{
+    const auto kind = std::find_if(DialogKinds.begin(), DialogKinds.end(), [&](const auto& k) { return k.type == type; });
+    QWidget* parent = Application->activeModalWidget() ? Application->activeModalWidget() : Application->activeWindow();
+    QMessageBox box(kind->icon, QString::fromLatin1(kind->caption), ToQString(message), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+
+    std::vector<std::pair<QAbstractButton*, int>> shown;
+    QAbstractButton* escape = nullptr;
+    for (const ButtonKind& button : ButtonKinds) {
+        if (std::find(buttons.begin(), buttons.end(), button.button) == buttons.end()) continue;
+        // One role for all keeps the buttons in our order on every desktop.
+        QPushButton* added = box.addButton(QString::fromLatin1(button.caption), QMessageBox::ActionRole);
+        if (shown.empty()) box.setDefaultButton(added);
+        if (button.button == mbCancel || (button.button == mbNo && !escape)) escape = added;
+        shown.emplace_back(added, button.result);
+    }
+    box.setEscapeButton(escape ? escape : shown.back().first);
+
+    TModalScope modal;
+    box.exec();
+    for (const auto& [button, result] : shown)
+        if (box.clickedButton() == button) return result;
+    return mrCancel;
+}
+
+}  // namespace vcl

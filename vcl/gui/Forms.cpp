@@ -1,0 +1,270 @@
+#include "Forms.h"
+
+#include "Application.h"
+#include "Controls.h"
+#include "Exceptions.h"
+#include "StdCtrls.h"
+#include "Texts.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <stdexcept>
+
+namespace vcl {
+
+namespace {
+
+// Settings of the stored layout that Qt's own properties do not cover.
+constexpr const char* ClientWidth = "ClientWidth";
+constexpr const char* ClientHeight = "ClientHeight";
+constexpr const char* FontName = "FontName";
+constexpr const char* FontHeight = "FontHeight";
+constexpr const char* FontBold = "FontBold";
+constexpr const char* BorderStyle = "BorderStyle";  // "bsSingle" or "bsDialog"
+constexpr const char* Position = "Position";        // "poDefault" or "poScreenCenter"
+constexpr const char* ActiveControl = "ActiveControl";
+
+void ApplyFont(QWidget& target, const QObject& settings, int dpi)
+{
+    const QVariant height = settings.property(FontHeight);
+    if (!height.isValid()) return;
+    QFont font = target.font();
+    // A family this machine lacks keeps the desktop's own: asking for it would
+    // only send the font matcher through its whole fallback list.
+    const QString name = settings.property(FontName).toString();
+    if (!name.isEmpty() && QFontDatabase::hasFamily(name)) font.setFamilies({name});
+    font.setPixelSize(TForm::Scaled(height.toInt(), dpi));
+    font.setBold(settings.property(FontBold).toBool());
+    target.setFont(font);
+}
+
+void SendToHint(const QAction* item)
+{
+    const std::string hint = item ? std::string(GetLongHint(HintOf(*item))) : std::string();
+    Application->Dispatch([&] { Application->SetHint(hint); });
+}
+
+}  // namespace
+
+TForm::TForm(QWidget* parent) : QMainWindow(parent) {}
+
+TForm::~TForm() = default;
+
+int TForm::Scaled(int layoutPixels, int screenDpi)
+{
+    // Rounded half away from zero, as the platform's MulDiv does.
+    const long long product = static_cast<long long>(layoutPixels) * screenDpi;
+    return static_cast<int>((product >= 0 ? product + 60 : product - 60) / 120);
+}
+
+int TForm::ScreenDpi() const { return qRound(screen()->logicalDotsPerInch()); }
+
+void TForm::ReadLayout(const THandlers& handlers)
+{
+    ScaleToScreen();
+    BindHandlers(handlers);
+    FollowMenuHints();
+    ApplyBorderStyle();
+    for (QWidget* widget : findChildren<QWidget*>())
+        if (dynamic_cast<TControl*>(widget)) UpdateToolTip(*widget);
+    for (QWidget* widget : findChildren<QWidget*>())
+        if (auto* control = dynamic_cast<TControl*>(widget)) control->Loaded();
+}
+
+void TForm::ScaleToScreen()
+{
+    const int dpi = ScreenDpi();
+    QWidget* client = centralWidget();
+    client->setFixedSize(Scaled(property(ClientWidth).toInt(), dpi), Scaled(property(ClientHeight).toInt(), dpi));
+    ApplyFont(*client, *this, dpi);
+    // Only the layout's own controls have places in layout units; the parts
+    // that Qt puts inside them place themselves.
+    for (QWidget* widget : client->findChildren<QWidget*>()) {
+        if (!dynamic_cast<TControl*>(widget)) continue;
+        const QRect place = widget->geometry();
+        widget->setGeometry(Scaled(place.x(), dpi), Scaled(place.y(), dpi), Scaled(place.width(), dpi),
+            Scaled(place.height(), dpi));
+        ApplyFont(*widget, *widget, dpi);
+    }
+}
+
+void TForm::BindHandlers(const THandlers& handlers)
+{
+    QList<QObject*> objects = findChildren<QObject*>();
+    objects.prepend(this);
+    for (QObject* object : objects) {
+        for (const QByteArray& eventName : object->dynamicPropertyNames()) {
+            if (!eventName.startsWith("On")) continue;
+            const QString handlerName = object->property(eventName).toString();
+            const auto handler = handlers.find(handlerName.toStdString());
+            const char* failure = nullptr;
+            if (handler == handlers.end()) failure = "the form has no such handler";
+            else if (!BindEvent(*object, eventName.toStdString(), handler->second)) failure = "no such event of that kind";
+            // A layout that names what the form does not offer is a fault of the program itself.
+            if (failure)
+                throw std::logic_error(QStringLiteral("%1.%2 = %3: %4")
+                                           .arg(object->objectName(), QString::fromLatin1(eventName), handlerName,
+                                               QString::fromLatin1(failure))
+                                           .toStdString());
+        }
+    }
+}
+
+bool TForm::BindEvent(QObject& object, const std::string& eventName, const THandler& handler)
+{
+    const auto* notify = std::get_if<TNotifyEvent>(&handler);
+    if (&object == this) {
+        if (eventName == "OnCreate" && notify) OnCreate = *notify;
+        else if (const auto* close = std::get_if<TCloseEvent>(&handler); eventName == "OnClose" && close) OnClose = *close;
+        else return false;
+        return true;
+    }
+    if (auto* control = dynamic_cast<TControl*>(&object)) {
+        if (notify) return control->BindEvent(eventName, *notify);
+        if (const auto* key = std::get_if<TKeyEvent>(&handler)) return control->BindEvent(eventName, *key);
+        return false;
+    }
+    if (auto* item = qobject_cast<QAction*>(&object); item && notify && eventName == "OnClick") {
+        connect(item, &QAction::triggered, this, [item, click = *notify] { Application->Dispatch([&] { click(item); }); });
+        return true;
+    }
+    return false;
+}
+
+void TForm::FollowMenuHints()
+{
+    for (QMenuBar* bar : findChildren<QMenuBar*>())
+        connect(bar, &QMenuBar::hovered, this, [](QAction* item) { SendToHint(item); });
+    for (QMenu* menu : findChildren<QMenu*>()) {
+        connect(menu, &QMenu::hovered, this, [](QAction* item) { SendToHint(item); });
+        connect(menu, &QMenu::aboutToHide, this, [] { SendToHint(nullptr); });
+    }
+}
+
+void TForm::ApplyBorderStyle()
+{
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (property(BorderStyle).toString() == QLatin1String("bsDialog")) flags |= Qt::Dialog;
+    else flags |= Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
+    setWindowFlags(flags);
+    // Both styles are fixed-size: the window is the menu plus the client area.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TForm::PlaceOnScreen()
+{
+    if (property(Position).toString() != QLatin1String("poScreenCenter")) return;
+    const QRect area = screen()->availableGeometry();
+    move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+}
+
+void TForm::FocusActiveControl()
+{
+    const QString name = property(ActiveControl).toString();
+    if (name.isEmpty()) return;
+    if (auto* control = findChild<QWidget*>(name); control && control->isEnabled() && control->isVisible())
+        control->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous()) return;
+    PlaceOnScreen();
+    FocusActiveControl();
+}
+
+void TForm::DoCreate()
+{
+    if (OnCreate) Application->Dispatch([this] { OnCreate(this); });
+}
+
+bool TForm::RunOnClose(TCloseAction& action)
+{
+    if (!OnClose) return true;
+    return Application->Dispatch([&] { OnClose(this, action); });
+}
+
+void TForm::Close()
+{
+    Application->CallQt([this] { close(); });
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (modalLoop_) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    TCloseAction action = caHide;
+    if (!RunOnClose(action) || action == caNone) return;
+    if (action == caMinimize) {
+        showMinimized();
+        return;
+    }
+    event->accept();
+    // Closing the main form ends the program; the application frees the forms then.
+    if (Application->MainForm() == this) Application->Terminate();
+    else if (action == caFree) deleteLater();
+}
+
+int TForm::ShowModal()
+{
+    if (isVisible() || modalLoop_) throw EInvalidOperation("Cannot make a visible window modal");
+    TModalScope modal;
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    modalResult_ = mrNone;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    activateWindow();
+    while (!Application->Terminated()) {
+        loop.exec(QEventLoop::DialogExec);
+        if (modalResult_ == mrNone) continue;
+        TCloseAction action = caHide;
+        if (RunOnClose(action) && action != caNone) break;
+        modalResult_ = mrNone;
+    }
+    modalLoop_ = nullptr;
+    hide();
+    setWindowModality(Qt::NonModal);
+    return modalResult_;
+}
+
+void TForm::SetModalResult(int result)
+{
+    modalResult_ = result;
+    if (modalLoop_ && result != mrNone) modalLoop_->quit();
+}
+
+TButton* TForm::DefaultButton() const
+{
+    for (TButton* button : findChildren<TButton*>())
+        if (button->Default()) return button;
+    return nullptr;
+}
+
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // Enter reaches the form when the focused control has no use for it.
+    if (enter && plain) {
+        if (TButton* button = DefaultButton(); button && button->isEnabled() && button->isVisible()) {
+            Application->Dispatch([button] { button->Click(); });
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+}  // namespace vcl

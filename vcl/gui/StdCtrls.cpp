@@ -1,0 +1,417 @@
+#include "StdCtrls.h"
+
+#include "Application.h"
+#include "Forms.h"
+#include "Texts.h"
+
+#include <QAbstractListModel>
+#include <QCompleter>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+
+namespace vcl {
+
+// ---- TEdit ---------------------------------------------------------------
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent), TControl(this)
+{
+    setValidator(new TWindows1252Validator(this));
+    // textEdited comes only from the user; our own SetText calls OnChange itself.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (OnChange) Application->Dispatch([this] { OnChange(this); });
+    });
+}
+
+ShortString TEdit::Text() const { return ShortString(FromQString(text())); }
+
+void TEdit::SetText(std::string_view text)
+{
+    const QString value = ToQString(text);
+    if (value == this->text()) return;
+    setText(value);
+    if (OnChange) OnChange(this);
+}
+
+bool TEdit::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
+{
+    if (eventName != "OnChange") return TControl::BindEvent(eventName, handler);
+    OnChange = handler;
+    return true;
+}
+
+void TEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    FocusLeft(*event);
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!KeyWentDown(*event)) QLineEdit::keyPressEvent(event);
+}
+
+// ---- TMemo ---------------------------------------------------------------
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), TControl(this)
+{
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+ShortString TMemo::Text() const { return ShortString(ToCrLf(FromQString(toPlainText()))); }
+
+void TMemo::SetText(std::string_view text) { setPlainText(ToQString(FromCrLf(text))); }
+
+void TMemo::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    FocusLeft(*event);
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event)
+{
+    if (KeyWentDown(*event)) return;
+    if (!HasWindows1252Code(event->text())) return;  // a character the program cannot hold
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!HasWindows1252Code(event->commitString())) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+bool TMemo::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasText() && HasWindows1252Code(source->text());
+}
+
+void TMemo::insertFromMimeData(const QMimeData* source)
+{
+    if (canInsertFromMimeData(source)) insertPlainText(source->text());
+}
+
+// ---- TComboBox -----------------------------------------------------------
+
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), TControl(this)
+{
+    // The platform's box completes nothing. Given a line edit that has a
+    // completer already, Qt builds no default one that we would only discard;
+    // removing ours deletes it, as the line edit owns it.
+    auto* edit = new QLineEdit(this);
+    edit->setCompleter(new QCompleter(edit));
+    setLineEdit(edit);
+    setCompleter(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
+    setDuplicatesEnabled(true);
+    edit->setValidator(new TWindows1252Validator(edit));
+    // Qt picks the entry that matches the text when editing finishes (on
+    // leaving the box or Enter) and reports it as activated; the platform's
+    // box does neither.
+    disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
+    disconnect(edit, &QLineEdit::returnPressed, this, nullptr);
+    connect(edit, &QLineEdit::textEdited, this, &TComboBox::UserChanged);
+    connect(this, &QComboBox::activated, this, &TComboBox::UserChanged);
+}
+
+void TComboBox::UserChanged()
+{
+    if (OnChange) Application->Dispatch([this] { OnChange(this); });
+}
+
+ShortString TComboBox::Text() const { return ShortString(FromQString(lineEdit()->text())); }
+
+void TComboBox::SetText(std::string_view text) { lineEdit()->setText(ToQString(text)); }
+
+void TComboBox::SetMaxLength(int length) { lineEdit()->setMaxLength(length); }
+
+void TComboBox::SetItemIndex(int index)
+{
+    setCurrentIndex(index);
+    // Qt leaves the text alone when the index does not change; the platform always shows the entry.
+    lineEdit()->setText(index >= 0 ? itemText(index) : QString());
+}
+
+void TComboBox::Loaded() { SetItemIndex(-1); }
+
+bool TComboBox::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
+{
+    if (eventName != "OnChange") return TControl::BindEvent(eventName, handler);
+    OnChange = handler;
+    return true;
+}
+
+void TComboBox::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    FocusLeft(*event);
+}
+
+void TComboBox::keyPressEvent(QKeyEvent* event)
+{
+    if (!KeyWentDown(*event)) QComboBox::keyPressEvent(event);
+}
+
+int TComboBoxItems::Count() const { return box_.count(); }
+
+ShortString TComboBoxItems::Strings(int index) const { return ShortString(FromQString(box_.itemText(index))); }
+
+// Qt moves the selection, and with it the edit text, when entries come and
+// go; the platform's box keeps both. So the list operations restore them.
+int TComboBoxItems::Add(std::string_view entry)
+{
+    const QString text = box_.lineEdit()->text();
+    const int selected = box_.currentIndex();
+    box_.addItem(ToQString(entry));
+    box_.setCurrentIndex(selected);
+    box_.lineEdit()->setText(text);
+    return box_.count() - 1;
+}
+
+void TComboBoxItems::Delete(int index)
+{
+    const QString text = box_.lineEdit()->text();
+    int selected = box_.currentIndex();
+    if (selected == index) selected = -1;
+    else if (selected > index) --selected;
+    box_.removeItem(index);
+    box_.setCurrentIndex(selected);
+    box_.lineEdit()->setText(text);
+}
+
+void TComboBoxItems::Clear()
+{
+    box_.clear();
+    box_.lineEdit()->clear();
+}
+
+// ---- TListBox ------------------------------------------------------------
+
+class TListBox::Model : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    const TListSource* source = nullptr;
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() || !source ? 0 : source->Count();
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !source || index.row() < 0 || index.row() >= source->Count()) return {};
+        return ToQString(source->LabelAt(index.row()));
+    }
+    // The source has changed already when we hear of it, so every change is a reset.
+    void Reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+};
+
+TListBox::TListBox(QWidget* parent) : QListView(parent), TControl(this), model_(new Model(this))
+{
+    setModel(model_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TListBox::UserSelected);
+}
+
+TListBox::~TListBox() = default;
+
+void TListBox::SetSource(const TListSource* source)
+{
+    model_->source = source;
+    Refresh(-1);
+}
+
+int TListBox::Count() const { return model_->rowCount({}); }
+
+void TListBox::ItemInserted(int position)
+{
+    const int selected = ItemIndex();
+    Refresh(selected >= position ? selected + 1 : selected);
+}
+
+void TListBox::ItemRemoved(int position)
+{
+    const int selected = ItemIndex();
+    Refresh(selected == position ? -1 : selected > position ? selected - 1 : selected);
+}
+
+void TListBox::ItemsReset() { Refresh(-1); }
+
+void TListBox::Refresh(int selection)
+{
+    settingSelection_ = true;
+    model_->Reset();
+    settingSelection_ = false;
+    SetItemIndex(selection);
+}
+
+int TListBox::ItemIndex() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TListBox::SetItemIndex(int index)
+{
+    settingSelection_ = true;
+    if (index < 0 || index >= Count()) {
+        selectionModel()->clear();
+    } else {
+        const QModelIndex item = model_->index(index);
+        selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+        scrollTo(item);
+    }
+    settingSelection_ = false;
+}
+
+void TListBox::UserSelected()
+{
+    if (settingSelection_ || ItemIndex() < 0) return;
+    userSelectedDuringPress_ = true;
+    if (OnClick) Application->Dispatch([this] { OnClick(this); });
+}
+
+bool TListBox::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
+{
+    if (eventName != "OnClick") return TControl::BindEvent(eventName, handler);
+    OnClick = handler;
+    return true;
+}
+
+void TListBox::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    FocusLeft(*event);
+}
+
+void TListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (!KeyWentDown(*event)) QListView::keyPressEvent(event);
+}
+
+void TListBox::mousePressEvent(QMouseEvent* event)
+{
+    const bool onEntry = indexAt(event->position().toPoint()).isValid();
+    userSelectedDuringPress_ = false;
+    QListView::mousePressEvent(event);
+    // The platform reports a click on the entry that is selected already as a selection too.
+    if (onEntry && !userSelectedDuringPress_ && ItemIndex() >= 0 && OnClick)
+        Application->Dispatch([this] { OnClick(this); });
+}
+
+// ---- TRadioButton --------------------------------------------------------
+
+TRadioButton::TRadioButton(QWidget* parent) : QRadioButton(parent), TControl(this)
+{
+    // toggled(true) also comes for a click or an arrow key that checks this
+    // button; a click on the checked button toggles nothing and so raises nothing.
+    connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        if (checked && !settingChecked_ && OnClick) Application->Dispatch([this] { OnClick(this); });
+    });
+}
+
+void TRadioButton::SetChecked(bool checked)
+{
+    if (isChecked() == checked) return;
+    if (!checked) {
+        // Qt keeps the checked button of an exclusive group checked.
+        setAutoExclusive(false);
+        setChecked(false);
+        setAutoExclusive(true);
+        return;
+    }
+    settingChecked_ = true;
+    setChecked(true);
+    settingChecked_ = false;
+    if (OnClick) OnClick(this);
+}
+
+bool TRadioButton::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
+{
+    if (eventName != "OnClick") return TControl::BindEvent(eventName, handler);
+    OnClick = handler;
+    return true;
+}
+
+void TRadioButton::focusOutEvent(QFocusEvent* event)
+{
+    QRadioButton::focusOutEvent(event);
+    FocusLeft(*event);
+}
+
+void TRadioButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!KeyWentDown(*event)) QRadioButton::keyPressEvent(event);
+}
+
+// ---- TButton -------------------------------------------------------------
+
+TButton::TButton(QWidget* parent) : QPushButton(parent), TControl(this)
+{
+    // The focused button takes Enter, also outside a dialog.
+    setAutoDefault(true);
+    connect(this, &QAbstractButton::clicked, this, [this] { Application->Dispatch([this] { Click(); }); });
+}
+
+void TButton::Click()
+{
+    if (modalResult_ != 0)
+        if (auto* form = qobject_cast<TForm*>(window())) form->SetModalResult(modalResult_);
+    if (OnClick) OnClick(this);
+}
+
+bool TButton::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
+{
+    if (eventName != "OnClick") return TControl::BindEvent(eventName, handler);
+    OnClick = handler;
+    return true;
+}
+
+void TButton::focusOutEvent(QFocusEvent* event)
+{
+    QPushButton::focusOutEvent(event);
+    FocusLeft(*event);
+}
+
+void TButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!KeyWentDown(*event)) QPushButton::keyPressEvent(event);
+}
+
+// ---- TLabel --------------------------------------------------------------
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(this)
+{
+    setTextFormat(Qt::PlainText);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+ShortString TLabel::Caption() const { return ShortString(FromQString(text())); }
+
+void TLabel::SetCaption(std::string_view caption)
+{
+    setText(ToQString(caption));
+    FitCaption();
+}
+
+void TLabel::FitCaption()
+{
+    if (wordWrap()) return;
+    const QMargins margins = contentsMargins();
+    const int needed = fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() + 2 * margin();
+    if (needed > width()) resize(needed, height());
+}
+
+}  // namespace vcl

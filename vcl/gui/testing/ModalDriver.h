@@ -1,0 +1,70 @@
+#pragma once
+// Answers, in window tests, the modal boxes that the code under test opens:
+// one answer per box, in order. A box that stays open longer than the timeout
+// (unexpected, or not closed by its answer) fails the test and is closed, so
+// that no test hangs. A driver without answers is such a guard alone.
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace vcl::testing {
+
+// What a box showed when it came up.
+struct SeenBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString defaultButton;
+    QString escapeButton;
+    QString objectName;
+    QString focus;  // object name or text of the focused widget
+};
+
+class ModalDriver : public QObject {
+    Q_OBJECT
+public:
+    using Answer = std::function<void(QWidget* box)>;
+
+    explicit ModalDriver(std::vector<Answer> answers, int timeoutMs = 5000);
+    ~ModalDriver() override;
+
+    const std::vector<SeenBox>& Seen() const { return seen_; }
+    bool AllAnswered() const { return next_ == answers_.size(); }
+
+    // Ready answers: a click on the button with this caption, a key sent to
+    // the box's focused widget, the box's own close command.
+    static Answer Click(const QString& caption);
+    static Answer Key(int key);
+    static Answer CloseBox();
+    // Looks before it answers.
+    static Answer Then(std::function<void(QWidget*)> look, Answer answer);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Tick();
+
+    std::vector<Answer> answers_;
+    std::size_t next_ = 0;
+    std::vector<SeenBox> seen_;
+    QTimer timer_;
+    // The boxes seen and not yet hidden: a box under a question it asked is
+    // not a new box once the question is answered.
+    struct OpenBox {
+        QPointer<QWidget> box;
+        QElapsedTimer since;
+    };
+    std::vector<OpenBox> open_;
+    int timeoutMs_;
+};
+
+}  // namespace vcl::testing

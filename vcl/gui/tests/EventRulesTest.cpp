@@ -1,0 +1,304 @@
+// The event rules: which changes raise which handler, nested in which order,
+// and where an error raised anywhere in a handler ends up.
+
+#include "Fixture.h"
+
+#include "Exceptions.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+
+using vcl::testing::ModalDriver;
+
+namespace {
+
+QStringList Strings(std::initializer_list<const char*> items)
+{
+    QStringList list;
+    for (const char* item : items) list << QString::fromLatin1(item);
+    return list;
+}
+
+}  // namespace
+
+TEST_F(GuiLayer, EditRaisesChangeForEveryTypedKeyAndEverySetText)
+{
+    form->Edit1->setFocus();
+    Type(form->Edit1, "ab");
+    form->Edit1->SetText("xyz");
+    form->Edit1->SetText("xyz");  // equal, byte for byte: nothing
+    form->Edit1->SetEnabled(false);
+    form->Edit1->SetText("");     // a disabled box still raises it
+    EXPECT_EQ(Ran("Edit1Change"), Strings({"Edit1Change(Edit1)", "Edit1Change(Edit1)", "Edit1Change(Edit1)",
+                                        "Edit1Change(Edit1)"}));
+    EXPECT_EQ(form->Edit1->Text(), "");
+}
+
+TEST_F(GuiLayer, ChangeSetByAHandlerRunsNestedBeforeTheSetterReturns)
+{
+    form->Then["Edit1Change"] = [&] {
+        form->Edit2->SetText(form->Edit1->Text());
+        form->Log << "Edit1Change goes on";
+    };
+    form->Then["Edit2Change"] = [&] { form->Log << "Edit2 holds " + QString::fromStdString(form->Edit2->Text().Str()); };
+    form->Edit1->setFocus();
+    Type(form->Edit1, "Q");
+    EXPECT_EQ(form->Log, Strings({"Edit1Change(Edit1)", "Edit2Change(Edit2)", "Edit2 holds Q", "Edit1Change goes on"}));
+}
+
+TEST_F(GuiLayer, ComboRaisesChangeOnlyForTypingAndPicking)
+{
+    vcl::TComboBox& combo = *form->Combo1;
+    EXPECT_EQ(combo.Text(), "");  // the built-in entries select nothing
+    EXPECT_EQ(combo.ItemIndex(), -1);
+
+    combo.SetText("set");
+    combo.Items().Add("Gamma");
+    combo.SetItemIndex(0);
+    combo.Items().Delete(1);
+    EXPECT_TRUE(form->Log.isEmpty());
+    EXPECT_EQ(combo.Text(), "Alpha");
+
+    combo.setFocus();
+    combo.lineEdit()->selectAll();
+    Type(&combo, "Ga");
+    QTest::keyClick(&combo, Qt::Key_Down);  // the next entry, as a pick
+    EXPECT_EQ(Ran("Combo1"), Strings({"Combo1KeyDown 71", "Combo1Change(Combo1)", "Combo1KeyDown 65",
+                                   "Combo1Change(Combo1)", "Combo1KeyDown 40", "Combo1Change(Combo1)"}));
+}
+
+TEST_F(GuiLayer, ComboListOperationsKeepTextAndSelectionAsThePlatformDoes)
+{
+    vcl::TComboBox& combo = *form->Combo1;
+    combo.SetText("typed");
+    combo.Items().Add("Gamma");
+    EXPECT_EQ(combo.Text(), "typed");
+    EXPECT_EQ(combo.ItemIndex(), -1);
+
+    combo.SetItemIndex(1);  // Beta
+    combo.Items().Delete(0);
+    EXPECT_EQ(combo.ItemIndex(), 0);
+    EXPECT_EQ(combo.Text(), "Beta");
+    combo.Items().Delete(0);  // the selected entry: the text stays
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    EXPECT_EQ(combo.Text(), "Beta");
+
+    combo.Items().Clear();
+    EXPECT_EQ(combo.Items().Count(), 0);
+    EXPECT_EQ(combo.Text(), "");
+    combo.Items().Add("First");  // Qt would select the first entry of an empty list
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    EXPECT_EQ(combo.Text(), "");
+}
+
+TEST_F(GuiLayer, LeavingOrEnterInAComboPicksNothingAndInsertsNothing)
+{
+    vcl::TComboBox& combo = *form->Combo1;
+    combo.setFocus();
+    Type(&combo, "Beta");
+    QTest::keyClick(&combo, Qt::Key_Return);
+    form->Edit2->setFocus();
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    EXPECT_EQ(combo.Items().Count(), 2);
+    EXPECT_EQ(form->Log.count("Combo1Change(Combo1)"), 4);  // the four keys, nothing for leaving
+}
+
+TEST_F(GuiLayer, ComboKeyDownGetsVirtualKeyAndShiftState)
+{
+    form->Combo1->setFocus();
+    QTest::keyClick(form->Combo1, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(form->Combo1, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
+    // The modifier keys themselves come down too, as on the platform.
+    EXPECT_EQ(form->Log, Strings({"Combo1KeyDown 17 Ctrl", "Combo1KeyDown 46 Ctrl", "Combo1KeyDown 16 Shift",
+                                  "Combo1KeyDown 17 Shift Ctrl", "Combo1KeyDown 46 Shift Ctrl"}));
+}
+
+TEST_F(GuiLayer, RadioRaisesClickWhenItBecomesChecked)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TestForm&)> step;
+        QStringList log;
+        bool firstChecked, secondChecked;
+    };
+    const std::vector<Case> cases = {
+        {"set the checked one", [](TestForm& f) { f.Radio1->SetChecked(true); }, {}, true, false},
+        {"set the other", [](TestForm& f) { f.Radio2->SetChecked(true); }, Strings({"RadioClick(Radio2)"}), false,
+            true},
+        {"click the checked one", [](TestForm& f) { QTest::mouseClick(f.Radio1, Qt::LeftButton); }, {}, true, false},
+        {"click the other", [](TestForm& f) { QTest::mouseClick(f.Radio2, Qt::LeftButton); },
+            Strings({"RadioClick(Radio2)"}), false, true},
+        {"arrow key to the other", [](TestForm& f) {
+             f.Radio1->setFocus();
+             QTest::keyClick(f.Radio1, Qt::Key_Down);
+         }, Strings({"RadioClick(Radio2)"}), false, true},
+        {"uncheck", [](TestForm& f) { f.Radio1->SetChecked(false); }, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->Radio1->SetChecked(true);
+        form->Log.clear();
+        c.step(*form);
+        EXPECT_EQ(Ran("RadioClick"), c.log);
+        EXPECT_EQ(form->Radio1->Checked(), c.firstChecked);
+        EXPECT_EQ(form->Radio2->Checked(), c.secondChecked);
+    }
+}
+
+TEST_F(GuiLayer, ListBoxRaisesClickOnlyForTheUsersSelection)
+{
+    Labels source;
+    source.labels = {"Alpha", "Beta", "Gamma"};
+    vcl::TListBox& list = *form->List1;
+    list.SetSource(&source);
+    ASSERT_EQ(list.Count(), 3);
+
+    list.SetItemIndex(1);
+    EXPECT_TRUE(form->Log.isEmpty());
+
+    const QRect third = list.visualRect(list.model()->index(2, 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, third.center());
+    EXPECT_EQ(list.ItemIndex(), 2);
+    QTest::keyClick(&list, Qt::Key_Up);
+    EXPECT_EQ(list.ItemIndex(), 1);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(1, 0)).center());
+    EXPECT_EQ(form->Log, Strings({"List1Click(List1)", "List1Click(List1)", "List1Click(List1)"}));
+
+    // The source changes first and the box hears of it after; no event.
+    form->Log.clear();
+    source.labels.insert(source.labels.begin(), "Aaron");
+    list.ItemInserted(0);
+    EXPECT_EQ(list.ItemIndex(), 2);
+    EXPECT_EQ(list.model()->index(2, 0).data().toString(), "Beta");
+    source.labels.erase(source.labels.begin() + 2);
+    list.ItemRemoved(2);
+    EXPECT_EQ(list.ItemIndex(), -1);
+    source.labels.clear();
+    list.ItemsReset();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(form->Log.isEmpty());
+}
+
+TEST_F(GuiLayer, ErrorInAHandlerOfUserInputShowsTheStandardReportAndTheProgramGoesOn)
+{
+    vcl::Application->SetTitle(std::string(70, 'T'));
+    form->Then["Button2Click"] = [&] {
+        throw vcl::EInvalidOperation("Something failed");
+        form->Log << "not reached";
+    };
+    ModalDriver driver({ModalDriver::Click("OK")});
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    ASSERT_EQ(driver.Seen().size(), 1u);
+    EXPECT_EQ(driver.Seen()[0].caption, QString(63, 'T'));
+    EXPECT_EQ(driver.Seen()[0].text, "Something failed.");
+    EXPECT_EQ(driver.Seen()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(driver.Seen()[0].buttons, Strings({"OK"}));
+    EXPECT_EQ(form->Log, Strings({"Button2Click(Button2)"}));
+
+    form->Log.clear();
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_EQ(form->Log, Strings({"Button1Click(Button1)"}));
+}
+
+TEST_F(GuiLayer, ErrorOfAFocusOutThatSetFocusCausedEndsTheOutermostHandler)
+{
+    // Button2's click moves the focus from the combo; the combo's OnExit fails.
+    form->Then["ControlExit"] = [] { throw vcl::EIniFileError("Unable to write to torwick.ini"); };
+    form->Then["Button2Click"] = [&] {
+        form->Log << "before SetFocus";
+        form->Edit2->SetFocus();
+        form->Log << "after SetFocus";
+    };
+    form->Combo1->setFocus();
+    form->Log.clear();
+    ModalDriver driver({ModalDriver::Click("OK")});
+    // A speed-button-like press: the handler runs while the focus is still in the combo.
+    form->Button2->setFocusPolicy(Qt::NoFocus);
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+
+    EXPECT_EQ(form->Log, Strings({"Button2Click(Button2)", "before SetFocus", "ControlExit(Combo1)"}));
+    ASSERT_EQ(driver.Seen().size(), 1u);
+    EXPECT_EQ(driver.Seen()[0].text, "Unable to write to torwick.ini.");
+    EXPECT_TRUE(form->Edit2->hasFocus());  // the focus step itself took place
+}
+
+TEST_F(GuiLayer, ExitOnlyWhenTheFocusMovesToAnotherControlOfTheWindow)
+{
+    form->Combo1->setFocus();
+    form->Log.clear();
+    {
+        ModalDriver driver({ModalDriver::Click("OK")});
+        vcl::Application->ShowException(vcl::Exception("A box over the window"));
+    }
+    EXPECT_TRUE(form->Log.isEmpty());
+    EXPECT_TRUE(form->Combo1->hasFocus());
+
+    form->Combo1->SetFocus();
+    form->Edit1->SetFocus();
+    form->Combo1->SetFocus();
+    EXPECT_EQ(form->Log, Strings({"ControlExit(Combo1)", "ControlExit(Edit1)"}));
+}
+
+TEST_F(GuiLayer, SetFocusOnADisabledOrHiddenControlRaisesTheLayersError)
+{
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide ? "hidden" : "disabled");
+        form->Edit2->SetEnabled(!hide);
+        form->Edit2->setVisible(!hide);
+        if (!hide) form->Edit2->SetEnabled(false);
+        try {
+            form->Edit2->SetFocus();
+            ADD_FAILURE() << "no error";
+        } catch (const vcl::EInvalidOperation& error) {
+            EXPECT_EQ(error.Message(), "Cannot focus a disabled or invisible window");
+        }
+        form->Edit2->SetEnabled(true);
+        form->Edit2->setVisible(true);
+    }
+}
+
+TEST_F(GuiLayer, EnterPressesTheFocusedButtonElseTheDefaultButton)
+{
+    struct Case {
+        const char* what;
+        QWidget* focus;
+        Qt::KeyboardModifiers modifiers;
+        bool defaultEnabled;
+        QStringList log;
+    };
+    const std::vector<Case> cases = {
+        {"in an edit", form->Edit1, Qt::NoModifier, true, Strings({"Button1Click(Button1)"})},
+        {"in a combo", form->Combo1, Qt::NoModifier, true, Strings({"Button1Click(Button1)"})},
+        {"on a radio button", form->Radio1, Qt::NoModifier, true, Strings({"Button1Click(Button1)"})},
+        {"keypad Enter", form->Edit1, Qt::KeypadModifier, true, Strings({"Button1Click(Button1)"})},
+        {"on the other button", form->Button2, Qt::NoModifier, true, Strings({"Button2Click(Button2)"})},
+        {"with Shift", form->Edit1, Qt::ShiftModifier, true, {}},
+        {"with Ctrl", form->Edit1, Qt::ControlModifier, true, {}},
+        {"default disabled", form->Edit1, Qt::NoModifier, false, {}},
+        {"in the memo", form->Memo1, Qt::NoModifier, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->Button1->SetEnabled(c.defaultEnabled);
+        c.focus->setFocus();
+        form->Log.clear();
+        QTest::keyClick(c.focus, c.modifiers & Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return, c.modifiers);
+        EXPECT_EQ(Ran("Button"), c.log);
+        form->Button1->SetEnabled(true);
+    }
+    EXPECT_EQ(form->Memo1->Text(), "\r\n");
+}
+
+TEST_F(GuiLayer, CloseAsksOnCloseAndTheActionDecides)
+{
+    form->CloseAction = vcl::caNone;
+    form->Close();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(vcl::Application->Terminated());
+
+    form->CloseAction = vcl::caFree;
+    form->windowHandle()->close();  // the window's own close command
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(vcl::Application->Terminated());  // the main form ends the program
+    EXPECT_EQ(form->Log, Strings({"FormClose(TestForm)", "FormClose(TestForm)"}));
+}

@@ -1,0 +1,139 @@
+// The layer's texts, layout scaling, confirmation boxes and hints.
+
+#include "Fixture.h"
+
+#include "Dialogs.h"
+#include "Texts.h"
+
+#include <QClipboard>
+#include <QLineEdit>
+
+using vcl::testing::ModalDriver;
+
+TEST(GuiTexts, Windows1252RoundTripOfEveryByte)
+{
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
+    EXPECT_EQ(vcl::FromQString(vcl::ToQString(all)), all);
+    EXPECT_EQ(vcl::ToQString("\x80\xE9"), QString::fromUtf8("€é"));
+    EXPECT_FALSE(vcl::HasWindows1252Code(QString::fromUtf8("Ω")));
+}
+
+TEST(GuiTexts, HintParts)
+{
+    struct Case {
+        const char* hint;
+        const char* shortHint;
+        const char* longHint;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Save|", "Save", ""},
+             {"Exit|Leave the program", "Exit", "Leave the program"},
+             {"Enter a name", "Enter a name", "Enter a name"},
+             {"a|b|c", "a", "b|c"},
+             {"", "", ""},
+         }) {
+        SCOPED_TRACE(c.hint);
+        EXPECT_EQ(vcl::GetShortHint(c.hint), c.shortHint);
+        EXPECT_EQ(vcl::GetLongHint(c.hint), c.longHint);
+    }
+}
+
+TEST(GuiTexts, CrLfBetweenMemoLines)
+{
+    EXPECT_EQ(vcl::ToCrLf("first\nsecond"), "first\r\nsecond");
+    EXPECT_EQ(vcl::FromCrLf("first\r\nsecond\r"), "first\nsecond\r");
+}
+
+TEST(GuiLayout, ScalingRoundsLikeMulDiv)
+{
+    struct Case {
+        int pixels, dpi, scaled;
+    };
+    for (const Case& c : std::vector<Case>{
+             {627, 96, 502}, {449, 96, 359}, {31, 96, 25}, {3, 96, 2}, {17, 96, 14}, {16, 96, 13},
+             {627, 120, 627}, {627, 144, 752}, {449, 192, 718}, {-5, 96, -4},
+         }) {
+        SCOPED_TRACE(c.pixels);
+        EXPECT_EQ(vcl::TForm::Scaled(c.pixels, c.dpi), c.scaled);
+    }
+}
+
+TEST_F(GuiLayer, LayoutIsScaledToTheScreenAndHandlersAreBoundByName)
+{
+    const int dpi = form->ScreenDpi();
+    EXPECT_EQ(form->centralWidget()->size(), QSize(vcl::TForm::Scaled(400, dpi), vcl::TForm::Scaled(300, dpi)));
+    EXPECT_EQ(form->Button1->geometry(), QRect(vcl::TForm::Scaled(8, dpi), vcl::TForm::Scaled(160, dpi),
+                                              vcl::TForm::Scaled(89, dpi), vcl::TForm::Scaled(33, dpi)));
+    EXPECT_EQ(form->centralWidget()->font().pixelSize(), vcl::TForm::Scaled(16, dpi));
+    EXPECT_EQ(form->size(), form->minimumSize());  // fixed size
+    EXPECT_EQ(form->size(), form->maximumSize());
+    EXPECT_TRUE(form->Edit1->OnChange && form->Edit1->OnExit && form->Combo1->OnKeyDown && form->List1->OnClick);
+    EXPECT_FALSE(form->Edit2->OnExit);
+}
+
+TEST_F(GuiLayer, ControlsRefuseCharactersWithoutACodeAndReadTheFirst255Bytes)
+{
+    form->Edit1->setFocus();
+    Type(form->Edit1, QString::fromUtf8("aΩ€"));
+    EXPECT_EQ(form->Edit1->Text(), "a\x80");
+
+    QApplication::clipboard()->setText(QString::fromUtf8("ΩΩ"));
+    form->Edit1->paste();
+    form->Memo1->setFocus();
+    form->Memo1->paste();
+    EXPECT_EQ(form->Edit1->Text(), "a\x80");
+    EXPECT_EQ(form->Memo1->Text(), "");
+    Type(form->Memo1, QString::fromUtf8("xΩ"));
+    EXPECT_EQ(form->Memo1->Text(), "x");
+
+    form->Edit2->SetText(std::string(300, 'n'));
+    EXPECT_EQ(form->Edit2->Text().Length(), 255u);
+    form->Memo1->SetText("one\r\ntwo");
+    EXPECT_EQ(form->Memo1->toPlainText(), "one\ntwo");
+    EXPECT_EQ(form->Memo1->Text(), "one\r\ntwo");
+}
+
+TEST_F(GuiLayer, ConfirmationBoxDefaultsToTheFirstButtonAndEscapesToTheSecond)
+{
+    struct Case {
+        const char* what;
+        vcl::TMsgDlgBtn first, second;
+        ModalDriver::Answer answer;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"Enter", vcl::mbYes, vcl::mbNo, ModalDriver::Key(Qt::Key_Return), vcl::mrYes},
+        {"Escape", vcl::mbYes, vcl::mbNo, ModalDriver::Key(Qt::Key_Escape), vcl::mrNo},
+        {"close", vcl::mbYes, vcl::mbNo, ModalDriver::CloseBox(), vcl::mrNo},
+        {"click No", vcl::mbYes, vcl::mbNo, ModalDriver::Click("&No"), vcl::mrNo},
+        {"Enter on OK", vcl::mbCancel, vcl::mbOK, ModalDriver::Key(Qt::Key_Return), vcl::mrOk},
+        {"Escape to Cancel", vcl::mbOK, vcl::mbCancel, ModalDriver::Key(Qt::Key_Escape), vcl::mrCancel},
+        {"close to Cancel", vcl::mbOK, vcl::mbCancel, ModalDriver::CloseBox(), vcl::mrCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalDriver driver({c.answer});
+        EXPECT_EQ(vcl::MessageDlg("Really?", vcl::mtConfirmation, {c.first, c.second}), c.result);
+        ASSERT_EQ(driver.Seen().size(), 1u);
+        const vcl::testing::SeenBox& box = driver.Seen()[0];
+        EXPECT_EQ(box.caption, "Confirm");
+        EXPECT_EQ(box.text, "Really?");
+        EXPECT_EQ(box.icon, QMessageBox::Question);
+        EXPECT_EQ(box.buttons.size(), 2);
+        EXPECT_EQ(box.defaultButton, box.buttons.value(0));
+        EXPECT_EQ(box.focus, box.buttons.value(0));
+        EXPECT_EQ(box.escapeButton, box.buttons.value(1));
+    }
+}
+
+TEST_F(GuiLayer, HintFollowsTheControlUnderThePointerEnabledOrNot)
+{
+    QStringList shown;
+    vcl::Application->OnHint = [&](vcl::TObject*) { shown << QString::fromStdString(vcl::Application->Hint()); };
+    form->Edit1->SetEnabled(false);
+    QTest::mouseMove(form->Edit1);
+    QTest::mouseMove(form->Edit2);
+    QTest::mouseMove(form->Edit1);
+    EXPECT_EQ(shown, QStringList({"First edit", "", "First edit"}));
+}
