@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QVariant>
 
 #include <array>
@@ -28,9 +29,17 @@ bool TControl::BindEvent(std::string_view eventName, const TKeyEvent& handler)
     return true;
 }
 
+namespace {
+// Set while our code disables a control. Qt then moves the focus on to the next
+// control, where the platform's focus merely leaves the disabled one: that is
+// no exit from it, and a command that disables the focused box adds nothing.
+bool disablingControl = false;
+}  // namespace
+
 void TControl::SetEnabled(bool enabled)
 {
     if (Enabled() == enabled) return;
+    const QScopedValueRollback disabling(disablingControl, !enabled);
     Application->CallQt([&] { self_.setEnabled(enabled); });
 }
 
@@ -59,6 +68,7 @@ void TControl::FocusLeft(const QFocusEvent& event)
     default:
         break;
     }
+    if (disablingControl) return;
     // Qt names the new focus widget before it delivers the focus-out.
     const QWidget* next = QApplication::focusWidget();
     if (!next || next == &self_ || self_.isAncestorOf(next) || next->window() != self_.window()) return;
