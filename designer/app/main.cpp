@@ -4,8 +4,34 @@
 #include "Application.h"
 #include "Sdimain.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Without a display Qt aborts with a backtrace; say in one line what to do instead.
+bool DisplayAvailable()
+{
+#if defined(__unix__) && !defined(__APPLE__)
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) {
+        std::fputs("torwick: no display to show the window on; start it in a desktop session, "
+                   "or without one under Xvfb: xvfb-run -a torwick\n",
+                   stderr);
+        return false;
+    }
+#endif
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (!DisplayAvailable()) return EXIT_FAILURE;
     vcl::TApplication application(argc, argv);
     vcl::Application->SetTitle("Kelvane");
     vcl::Application->CreateForm(MainForm);
