@@ -89,14 +89,19 @@ bool TApplication::Dispatch(const std::function<void()>& handler)
         handler();
         return true;
     } catch (...) {
-        // Qt called us back from inside one of our calls into it: the error
-        // belongs to the handler that made that call.
-        if (qtCall_) {
-            if (!qtCall_->pending) qtCall_->pending = std::current_exception();
-        } else {
-            ReportCurrentException();
-        }
+        TakeCurrentException();
         return false;
+    }
+}
+
+void TApplication::TakeCurrentException()
+{
+    // Qt called us back from inside one of our calls into it: the error
+    // belongs to the handler that made that call.
+    if (qtCall_) {
+        if (!qtCall_->pending) qtCall_->pending = std::current_exception();
+    } else {
+        ReportCurrentException();
     }
 }
 
@@ -107,11 +112,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        if (qtCall_) {
-            if (!qtCall_->pending) qtCall_->pending = std::current_exception();
-        } else {
-            ReportCurrentException();
-        }
+        TakeCurrentException();
         return false;
     }
 }

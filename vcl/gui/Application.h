@@ -102,6 +102,8 @@ private:
     void Adopt(TForm* form);
     void FormCreated(TForm* form);
     void ReportCurrentException();
+    // Reports the error being handled, or keeps it for the call into Qt under way.
+    void TakeCurrentException();
     void TrackHint(QWidget* widget, QPoint globalPosition);
 
     std::string title_;
