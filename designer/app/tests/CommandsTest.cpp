@@ -83,6 +83,26 @@ TEST_F(WindowTest, NewAnsweredNoChangesNothingAndYesResetsTheDefinition)
     EXPECT_FALSE(MainForm->PBox->Enabled());
 }
 
+// New disables PType by emptying CProp; the focus that Qt then moves away is no
+// exit from the box, so its text is not added to its list nor stored.
+TEST_F(WindowTest, NewWhileTheTypeBoxHasTheFocusAddsNothingToItsList)
+{
+    QTest::keyClicks(MainForm->CName, "TBlink");
+    QTest::keyClicks(MainForm->CProp, "Interval");
+    MainForm->PType->setFocus();
+    QTest::keyClicks(MainForm->PType, "TMyType");
+    const int types = MainForm->PType->Items().Count();
+    {
+        ModalDriver driver({ModalDriver::Click("&Yes")});
+        MainForm->New1->trigger();
+        EXPECT_EQ(driver.Seen().size(), 1u);
+    }
+    EXPECT_FALSE(MainForm->PType->Enabled());
+    EXPECT_EQ(MainForm->PType->Items().Count(), types);
+    EXPECT_EQ(MainForm->PType->Text(), "TMyType");
+    EXPECT_FALSE(QFile::exists(ConfigurationDirectory() + "/torwick.ini"));
+}
+
 // Exit, Alt+X, the tool button and the window's own close command all go through FormClose.
 class CloseTest : public WindowTest, public ::testing::WithParamInterface<const char*> {
 protected:
