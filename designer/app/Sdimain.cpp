@@ -158,7 +158,7 @@ void TMainForm::PBoxClick(TObject*)
     }
     {
         // The guard: while the entry is loaded, CPropChange proposes no accessors and
-        // PChange updates nothing, so every entry keeps its values.
+        // PChange updates nothing, so the record being read, and every other, stays as it was.
         const QScopedValueRollback loading(loadingEntry_, true);
         ShowPropertyValues(CProp, PType, PRead, PWrite, PDefault, BPublish, BPublic,
                            component_.Properties.EntryAt(selected).Values);

@@ -1,1 +1,130 @@
+// One whole job as a user does it: the blinking label typed into the window
+// with keys and clicks only, saved through the real dialog, compared byte for byte.
+
 #include "WindowFixture.h"
+
+#include "ModalScript.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The unit, row by row; every row is followed by CR LF, "\n" is a lone LF.
+const std::vector<std::string> BlinkUnitRows = {
+    "Unit BLINK;\n",
+    "{Blinking label}\n",
+    "interface\n",
+    "uses SysUtils, WinTypes, WinProcs, Messages, Classes,",
+    "     Graphics, Controls, Forms, Dialogs, StdCtrls;\n",
+    "type",
+    "TBlinkLabel= class(TGraphicControl)",
+    "private",
+    "  FInterval:Integer;",
+    "  FRunning:Boolean;",
+    "  procedure SetInterval( const Value : Integer);",
+    "  function GetRunning : Boolean;",
+    "\npublic",
+    "  constructor Create(AOwner : TComponent); override;",
+    "  property Running : Boolean read GetRunning;",
+    "\npublished",
+    "  property Interval : Integer read FInterval write SetInterval default 500;",
+    "end;",
+    "\nprocedure Register;\n",
+    "implementation",
+    "\nprocedure Register;",
+    "begin",
+    "  RegisterComponents('Samples',[TBlinkLabel]);",
+    "end;",
+    "\nconstructor TBlinkLabel.Create(AOwner:TComponent);",
+    "begin",
+    "  inherited Create(AOwner);",
+    "   Interval:=500;",
+    "  { your code here }",
+    "end;",
+    "\nprocedure TBlinkLabel.SetInterval(const Value : Integer);",
+    "begin",
+    "  FInterval:=Value;",
+    "end;",
+    "\nfunction TBlinkLabel.GetRunning : Boolean;",
+    "begin",
+    "  result:=FRunning;",
+    "end;",
+    "\nend.",
+};
+
+QByteArray BlinkUnit()
+{
+    QByteArray bytes;
+    for (const std::string& row : BlinkUnitRows) bytes.append(row.data(), static_cast<qsizetype>(row.size())).append("\r\n");
+    return bytes;
+}
+
+void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
+
+// A click into the box, then the keys.
+void TypeInto(QWidget* box, const QString& text)
+{
+    Click(box);
+    ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString() << " took no focus";
+    QTest::keyClicks(box, text);
+}
+
+// Ctrl+A first, so that the keys replace what the box holds.
+void TypeOver(QWidget* box, const QString& text)
+{
+    Click(box);
+    ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString() << " took no focus";
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Backspace);
+    else QTest::keyClicks(box, text);
+}
+
+class EndToEnd : public WindowTest {};
+
+}  // namespace
+
+TEST_F(EndToEnd, TheBlinkingLabelTypedAndSavedGivesTheUnitByteForByte)
+{
+    ASSERT_EQ(BlinkUnit().size(), 975);
+    TMainForm& f = *MainForm;
+
+    TypeInto(f.CName, "TBlinkLabel");
+    TypeOver(f.CBase, "TGraphicControl");
+    ASSERT_EQ(f.CGroup->Text(), "Samples");  // left as it is
+    TypeInto(f.CComment, "Blinking label");
+
+    TypeInto(f.CProp, "Interval");
+    TypeInto(f.PType, "Integer");
+    ASSERT_EQ(f.PRead->Text(), "FInterval");  // the proposal stays
+    TypeOver(f.PWrite, "SetInterval");
+    TypeInto(f.PDefault, "500");
+    ASSERT_TRUE(f.BPublish->Checked());
+    QTest::keyClick(f.PDefault, Qt::Key_Return);
+
+    // Add left the focus in CProp with the name selected: the next name replaces it.
+    QTest::keyClicks(f.CProp, "Running");
+    TypeOver(f.PType, "Boolean");
+    TypeOver(f.PRead, "GetRunning");
+    TypeOver(f.PWrite, "");
+    ASSERT_EQ(f.PDefault->Text(), "");
+    Click(f.BPublic);
+    Click(f.PAdd);
+
+    QTemporaryDir target;
+    const QString path = target.filePath("BLINK.PAS");
+    {
+        vcl::testing::ModalScript script;
+        script.On<QFileDialog>(vcl::testing::TypeFileName(path));
+        Click(f.SaveBtn);
+        ASSERT_TRUE(script.Finished()) << script.Failure().toStdString();
+    }
+    QFile unit(path);
+    ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
+    const QByteArray written = unit.readAll();
+    EXPECT_EQ(written, BlinkUnit()) << written.toStdString();
+}
