@@ -65,10 +65,10 @@ private:
 
 // An accessor is a method unless it names the storage field "F" + name (cut at
 // 255 bytes like any composed text), letter case included.
-bool NamesTheField(std::string_view spec, std::string_view name)
+bool NamesTheField(std::string_view accessor, std::string_view name)
 {
     const std::size_t fieldLength = std::min(name.size() + 1, ShortString::MaxLength);
-    return spec.size() == fieldLength && spec[0] == 'F' && spec.substr(1) == name.substr(0, fieldLength - 1);
+    return accessor.size() == fieldLength && accessor[0] == 'F' && accessor.substr(1) == name.substr(0, fieldLength - 1);
 }
 
 bool NeedsReader(const TPropVals& property)

@@ -1,3 +1,4 @@
+#include "BlinkUnit.h"
 #include "Exceptions.h"
 #include "UnitWriter.h"
 
@@ -32,54 +33,7 @@ TPropVals Property(std::string_view name, std::string_view type, std::string_vie
     return values;
 }
 
-std::string Rows(std::initializer_list<std::string_view> rows)
-{
-    std::string text;
-    for (std::string_view row : rows) (text += row) += "\r\n";
-    return text;
-}
-
-const std::string BlinkUnit = Rows({
-    "Unit BLINK;\n",
-    "{Blinking label}\n",
-    "interface\n",
-    "uses SysUtils, WinTypes, WinProcs, Messages, Classes,",
-    "     Graphics, Controls, Forms, Dialogs, StdCtrls;\n",
-    "type",
-    "TBlinkLabel= class(TGraphicControl)",
-    "private",
-    "  FInterval:Integer;",
-    "  FRunning:Boolean;",
-    "  procedure SetInterval( const Value : Integer);",
-    "  function GetRunning : Boolean;",
-    "\npublic",
-    "  constructor Create(AOwner : TComponent); override;",
-    "  property Running : Boolean read GetRunning;",
-    "\npublished",
-    "  property Interval : Integer read FInterval write SetInterval default 500;",
-    "end;",
-    "\nprocedure Register;\n",
-    "implementation",
-    "\nprocedure Register;",
-    "begin",
-    "  RegisterComponents('Samples',[TBlinkLabel]);",
-    "end;",
-    "\nconstructor TBlinkLabel.Create(AOwner:TComponent);",
-    "begin",
-    "  inherited Create(AOwner);",
-    "   Interval:=500;",
-    "  { your code here }",
-    "end;",
-    "\nprocedure TBlinkLabel.SetInterval(const Value : Integer);",
-    "begin",
-    "  FInterval:=Value;",
-    "end;",
-    "\nfunction TBlinkLabel.GetRunning : Boolean;",
-    "begin",
-    "  result:=FRunning;",
-    "end;",
-    "\nend.",
-});
+using torwick::testing::BlinkUnit;
 
 class UnitWriterTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 
 #include "WindowFixture.h"
 
+#include "BlinkUnit.h"
 #include "ModalScript.h"
 
 #include <QFile>
@@ -14,54 +15,9 @@
 
 namespace {
 
-// The unit, row by row; every row is followed by CR LF, "\n" is a lone LF.
-const std::vector<std::string> BlinkUnitRows = {
-    "Unit BLINK;\n",
-    "{Blinking label}\n",
-    "interface\n",
-    "uses SysUtils, WinTypes, WinProcs, Messages, Classes,",
-    "     Graphics, Controls, Forms, Dialogs, StdCtrls;\n",
-    "type",
-    "TBlinkLabel= class(TGraphicControl)",
-    "private",
-    "  FInterval:Integer;",
-    "  FRunning:Boolean;",
-    "  procedure SetInterval( const Value : Integer);",
-    "  function GetRunning : Boolean;",
-    "\npublic",
-    "  constructor Create(AOwner : TComponent); override;",
-    "  property Running : Boolean read GetRunning;",
-    "\npublished",
-    "  property Interval : Integer read FInterval write SetInterval default 500;",
-    "end;",
-    "\nprocedure Register;\n",
-    "implementation",
-    "\nprocedure Register;",
-    "begin",
-    "  RegisterComponents('Samples',[TBlinkLabel]);",
-    "end;",
-    "\nconstructor TBlinkLabel.Create(AOwner:TComponent);",
-    "begin",
-    "  inherited Create(AOwner);",
-    "   Interval:=500;",
-    "  { your code here }",
-    "end;",
-    "\nprocedure TBlinkLabel.SetInterval(const Value : Integer);",
-    "begin",
-    "  FInterval:=Value;",
-    "end;",
-    "\nfunction TBlinkLabel.GetRunning : Boolean;",
-    "begin",
-    "  result:=FRunning;",
-    "end;",
-    "\nend.",
-};
-
 QByteArray BlinkUnit()
 {
-    QByteArray bytes;
-    for (const std::string& row : BlinkUnitRows) bytes.append(row.data(), static_cast<qsizetype>(row.size())).append("\r\n");
-    return bytes;
+    return QByteArray::fromStdString(torwick::testing::BlinkUnit);
 }
 
 void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
