@@ -10,7 +10,7 @@
 namespace {
 
 // Without a display Qt aborts with a backtrace; say in one line what to do instead.
-bool DisplayAvailable()
+bool DisplayAvailable(const char* program)
 {
 #if defined(__unix__) && !defined(__APPLE__)
     const auto set = [](const char* name) {
@@ -18,9 +18,10 @@ bool DisplayAvailable()
         return value && *value;
     };
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("QT_QPA_PLATFORM")) {
-        std::fputs("torwick: no display to show the window on; start it in a desktop session, "
-                   "or without one under Xvfb: xvfb-run -a torwick\n",
-                   stderr);
+        std::fprintf(stderr,
+            "torwick: no display to show the window on; start it in a desktop session, "
+            "or without one under Xvfb: xvfb-run -a %s\n",
+            program);
         return false;
     }
 #endif
@@ -31,7 +32,7 @@ bool DisplayAvailable()
 
 int main(int argc, char** argv)
 {
-    if (!DisplayAvailable()) return EXIT_FAILURE;
+    if (!DisplayAvailable(argv[0])) return EXIT_FAILURE;
     vcl::TApplication application(argc, argv);
     vcl::Application->SetTitle("Kelvane");
     vcl::Application->CreateForm(MainForm);
