@@ -1,9 +1,5 @@
 #include "PosixDosBios.h"
 
-#include <cstddef>
-#include <cstring>
-#include <string_view>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,12 +34,6 @@ int OpenDisplay() {
     return STDERR_FILENO;
 }
 
-// Like the print call, the search for the "$" has no bound: the GNU rawmemchr.
-std::size_t TextLength(const char* dollarTerminated) {
-    const void* dollar = rawmemchr(dollarTerminated, '$');
-    return static_cast<std::size_t>(static_cast<const char*>(dollar) - dollarTerminated);
-}
-
 }  // namespace
 
 PosixDosBios::PosixDosBios()
@@ -62,31 +52,22 @@ PosixDosBios::~PosixDosBios() {
     }
 }
 
-void PosixDosBios::PrintString(const char* dollarTerminated) {
-    if (screenShared) {
-        display.Flush();
-    }
-    standardOutput.Write(dollarTerminated, TextLength(dollarTerminated));
-}
-
-// Output waits in its buffers until the program would block: then the operator must see
-// everything written so far.
-KeyCode PosixDosBios::ReadKey() {
+KeyCode PosixDosBios::WaitForKey() {
     KeyCode key = 0;
     for (;;) {
-        if (keyboard.TakeKey(key)) {
-            return key;
-        }
         if (keyboard.AtEnd()) {
             return kEndOfInputKey;
         }
         FlushAll();
         keyboard.WaitForBytes();
+        if (keyboard.TakeKey(key)) {
+            return key;
+        }
     }
 }
 
 // One display page; colour 2 is shown green where the display is a terminal.
-void PosixDosBios::TeletypeOutput(char character, std::uint8_t /*page*/, std::uint8_t colour) {
+void PosixDosBios::ShowOnScreen(char character, std::uint8_t /*page*/, std::uint8_t colour) {
     if (screenShared) {
         standardOutput.Flush();
     }

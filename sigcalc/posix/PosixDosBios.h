@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "DosBios.h"
 #include "Keyboard.h"
@@ -11,21 +12,48 @@ namespace sigcalc {
 
 // The DOS and BIOS services over POSIX: keys from standard input, texts to standard
 // output, the echo to the controlling terminal (else standard error, never standard output).
-class PosixDosBios final : public DosBios {
+// The calls of a scripted run stay inline; waiting, colour and the end are out of line.
+class PosixDosBios {
 public:
     PosixDosBios();
-    ~PosixDosBios() override;
+    ~PosixDosBios();
     PosixDosBios(const PosixDosBios&) = delete;
     PosixDosBios& operator=(const PosixDosBios&) = delete;
 
-    void PrintString(const char* dollarTerminated) override;
-    KeyCode ReadKey() override;
-    void TeletypeOutput(char character, std::uint8_t page, std::uint8_t colour) override;
-    void TerminateProcess(std::uint8_t exitCode) override;
+    void PrintString(DollarText text) {
+        if (screenShared) {
+            display.Flush();
+        }
+        const std::string_view characters = text.Characters();
+        standardOutput.Write(characters.data(), characters.size());
+    }
+
+    // Output waits in its buffers until the program would block: then the operator must
+    // see everything written so far.
+    KeyCode ReadKey() {
+        KeyCode key = 0;
+        if (keyboard.TakeKey(key)) {
+            return key;
+        }
+        return WaitForKey();
+    }
+
+    // A display that is no terminal and shares no screen takes the bare character.
+    void TeletypeOutput(char character, std::uint8_t page, std::uint8_t colour) {
+        if (screenShared || displayIsTerminal) {
+            ShowOnScreen(character, page, colour);
+            return;
+        }
+        display.Put(character);
+    }
+
+    void TerminateProcess(std::uint8_t exitCode);
 
     int ExitCode() const { return exitCode; }
 
 private:
+    KeyCode WaitForKey();
+    void ShowOnScreen(char character, std::uint8_t page, std::uint8_t colour);
     void FlushAll();
 
     RawTerminal terminal;  // first: raw before anything is shown, restored after all is

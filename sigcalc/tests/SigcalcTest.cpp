@@ -50,17 +50,19 @@ std::vector<KeyCode> Keys(std::initializer_list<std::variant<std::string_view, K
 }
 
 // The services, scripted: keys from a list, both outputs captured.
-class ScriptedDosBios final : public DosBios {
+class ScriptedDosBios {
 public:
     explicit ScriptedDosBios(const std::vector<KeyCode>& script) : keys(script.begin(), script.end()) {}
 
-    void PrintString(const char* dollarTerminated) override {
+    void PrintString(DollarText text) {
         EXPECT_FALSE(terminated) << "printed after terminating";
-        for (const char* c = dollarTerminated; *c != '$'; ++c) {
-            standardOutput += *c;
-        }
+        // What a print call that scans for the "$" would write: no "$" before the end.
+        const std::string_view characters = text.Characters();
+        EXPECT_EQ(characters.find('$'), std::string_view::npos) << "a \"$\" inside the text";
+        EXPECT_EQ(characters.data()[characters.size()], '$') << "the text does not end at its \"$\"";
+        standardOutput += characters;
     }
-    KeyCode ReadKey() override {
+    KeyCode ReadKey() {
         EXPECT_FALSE(terminated) << "read a key after terminating";
         if (keys.empty()) {
             ADD_FAILURE() << "the dialogue read past the scripted keys";
@@ -70,12 +72,12 @@ public:
         keys.pop_front();
         return key;
     }
-    void TeletypeOutput(char character, std::uint8_t page, std::uint8_t colour) override {
+    void TeletypeOutput(char character, std::uint8_t page, std::uint8_t colour) {
         EXPECT_EQ(page, 0);
         EXPECT_EQ(colour, 2);
         display += character;
     }
-    void TerminateProcess(std::uint8_t code) override {
+    void TerminateProcess(std::uint8_t code) {
         EXPECT_FALSE(terminated) << "terminated twice";
         terminated = true;
         exitCode = code;
@@ -88,7 +90,13 @@ public:
     int exitCode = -1;
 };
 
-using namespace expected;
+// The expected copies, not the program's own texts of the same names.
+using expected::kIntroduction;
+using expected::kLineBreak;
+using expected::kNodePrompt;
+using expected::kQuitAtNode;
+using expected::kTerminalPrompt;
+using expected::Lines;
 
 struct DialogueCase {
     const char* name;
