@@ -5,13 +5,13 @@
 
 #include "Events.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <string>
 #include <string_view>
 
-class QFocusEvent;
-class QKeyEvent;
 
 namespace vcl {
 
@@ -54,6 +54,26 @@ protected:
     bool KeyWentDown(const QKeyEvent& event);
 
     QWidget& self_;
+};
+
+// A windowed control: one that takes the focus, over the Qt widget that draws
+// it. Leaving it runs OnExit and a key going down runs OnKeyDown, as for
+// every windowed control of the platform.
+template <class QtWidget>
+class TWinControl : public QtWidget, public TControl {
+public:
+    explicit TWinControl(QWidget* parent) : QtWidget(parent), TControl(this) {}
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QtWidget::focusOutEvent(event);
+        FocusLeft(*event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!KeyWentDown(*event)) QtWidget::keyPressEvent(event);
+    }
 };
 
 // The hint stored on a control or menu item (the layout's "Hint" setting).

@@ -15,7 +15,7 @@ namespace vcl {
 
 // ---- TEdit ---------------------------------------------------------------
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent), TControl(this)
+TEdit::TEdit(QWidget* parent) : TWinControl(parent)
 {
     setValidator(new TWindows1252Validator(this));
     // textEdited comes only from the user; our own SetText calls OnChange itself.
@@ -41,20 +41,9 @@ bool TEdit::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
     return true;
 }
 
-void TEdit::focusOutEvent(QFocusEvent* event)
-{
-    QLineEdit::focusOutEvent(event);
-    FocusLeft(*event);
-}
-
-void TEdit::keyPressEvent(QKeyEvent* event)
-{
-    if (!KeyWentDown(*event)) QLineEdit::keyPressEvent(event);
-}
-
 // ---- TMemo ---------------------------------------------------------------
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), TControl(this)
+TMemo::TMemo(QWidget* parent) : TWinControl(parent)
 {
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -64,12 +53,6 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), TControl(this)
 ShortString TMemo::Text() const { return ShortString(ToCrLf(FromQString(toPlainText()))); }
 
 void TMemo::SetText(std::string_view text) { setPlainText(ToQString(FromCrLf(text))); }
-
-void TMemo::focusOutEvent(QFocusEvent* event)
-{
-    QPlainTextEdit::focusOutEvent(event);
-    FocusLeft(*event);
-}
 
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
@@ -99,7 +82,7 @@ void TMemo::insertFromMimeData(const QMimeData* source)
 
 // ---- TComboBox -----------------------------------------------------------
 
-TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), TControl(this)
+TComboBox::TComboBox(QWidget* parent) : TWinControl(parent)
 {
     // The platform's box completes nothing. Given a line edit that has a
     // completer already, Qt builds no default one that we would only discard;
@@ -145,17 +128,6 @@ bool TComboBox::BindEvent(std::string_view eventName, const TNotifyEvent& handle
     if (eventName != "OnChange") return TControl::BindEvent(eventName, handler);
     OnChange = handler;
     return true;
-}
-
-void TComboBox::focusOutEvent(QFocusEvent* event)
-{
-    QComboBox::focusOutEvent(event);
-    FocusLeft(*event);
-}
-
-void TComboBox::keyPressEvent(QKeyEvent* event)
-{
-    if (!KeyWentDown(*event)) QComboBox::keyPressEvent(event);
 }
 
 int TComboBoxItems::Count() const { return box_.count(); }
@@ -216,7 +188,7 @@ public:
     }
 };
 
-TListBox::TListBox(QWidget* parent) : QListView(parent), TControl(this), model_(new Model(this))
+TListBox::TListBox(QWidget* parent) : TWinControl(parent), model_(new Model(this))
 {
     setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -290,17 +262,6 @@ bool TListBox::BindEvent(std::string_view eventName, const TNotifyEvent& handler
     return true;
 }
 
-void TListBox::focusOutEvent(QFocusEvent* event)
-{
-    QListView::focusOutEvent(event);
-    FocusLeft(*event);
-}
-
-void TListBox::keyPressEvent(QKeyEvent* event)
-{
-    if (!KeyWentDown(*event)) QListView::keyPressEvent(event);
-}
-
 void TListBox::mousePressEvent(QMouseEvent* event)
 {
     const bool onEntry = indexAt(event->position().toPoint()).isValid();
@@ -313,7 +274,7 @@ void TListBox::mousePressEvent(QMouseEvent* event)
 
 // ---- TRadioButton --------------------------------------------------------
 
-TRadioButton::TRadioButton(QWidget* parent) : QRadioButton(parent), TControl(this)
+TRadioButton::TRadioButton(QWidget* parent) : TWinControl(parent)
 {
     // toggled(true) also comes for a click or an arrow key that checks this
     // button; a click on the checked button toggles nothing and so raises nothing.
@@ -345,20 +306,9 @@ bool TRadioButton::BindEvent(std::string_view eventName, const TNotifyEvent& han
     return true;
 }
 
-void TRadioButton::focusOutEvent(QFocusEvent* event)
-{
-    QRadioButton::focusOutEvent(event);
-    FocusLeft(*event);
-}
-
-void TRadioButton::keyPressEvent(QKeyEvent* event)
-{
-    if (!KeyWentDown(*event)) QRadioButton::keyPressEvent(event);
-}
-
 // ---- TButton -------------------------------------------------------------
 
-TButton::TButton(QWidget* parent) : QPushButton(parent), TControl(this)
+TButton::TButton(QWidget* parent) : TWinControl(parent)
 {
     // The focused button takes Enter, also outside a dialog.
     setAutoDefault(true);
@@ -377,17 +327,6 @@ bool TButton::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
     if (eventName != "OnClick") return TControl::BindEvent(eventName, handler);
     OnClick = handler;
     return true;
-}
-
-void TButton::focusOutEvent(QFocusEvent* event)
-{
-    QPushButton::focusOutEvent(event);
-    FocusLeft(*event);
-}
-
-void TButton::keyPressEvent(QKeyEvent* event)
-{
-    if (!KeyWentDown(*event)) QPushButton::keyPressEvent(event);
 }
 
 // ---- TLabel --------------------------------------------------------------

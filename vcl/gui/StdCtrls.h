@@ -20,7 +20,7 @@
 namespace vcl {
 
 // A single-line edit box: OnChange whenever its text changes, typed or set.
-class TEdit : public QLineEdit, public TControl {
+class TEdit : public TWinControl<QLineEdit> {
     Q_OBJECT
 public:
     explicit TEdit(QWidget* parent = nullptr);
@@ -34,14 +34,11 @@ public:
     using TControl::BindEvent;
     bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
 
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A multi-line, word-wrapping text box; Tab moves the focus on, Enter starts
 // a new line. Its text has CR LF between lines.
-class TMemo : public QPlainTextEdit, public TControl {
+class TMemo : public TWinControl<QPlainTextEdit> {
     Q_OBJECT
 public:
     explicit TMemo(QWidget* parent = nullptr);
@@ -50,7 +47,6 @@ public:
     void SetText(std::string_view text);
 
 protected:
-    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -80,7 +76,7 @@ private:
 // An editable drop-down combo box: OnChange only for the user's typing or
 // picking; texts, entries and selections set by our code raise nothing. The
 // list changes only through Items (no insertion on Enter, no completion).
-class TComboBox : public QComboBox, public TControl {
+class TComboBox : public TWinControl<QComboBox> {
     Q_OBJECT
 public:
     explicit TComboBox(QWidget* parent = nullptr);
@@ -101,10 +97,6 @@ public:
     using TControl::BindEvent;
     bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
 
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     friend class TComboBoxItems;
     void UserChanged();
@@ -124,7 +116,7 @@ protected:
 // A single-selection list box over a TListSource: OnClick when the user
 // selects an entry with the mouse or the keyboard; a selection set by our code
 // raises nothing. The owner tells it of every change of the source.
-class TListBox : public QListView, public TControl {
+class TListBox : public TWinControl<QListView> {
     Q_OBJECT
 public:
     explicit TListBox(QWidget* parent = nullptr);
@@ -145,8 +137,6 @@ public:
     bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
 
 protected:
-    void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
@@ -161,7 +151,7 @@ private:
 
 // A radio button: checking one unchecks its siblings; the button that becomes
 // checked raises OnClick, clicked or set; the unchecked one raises nothing.
-class TRadioButton : public QRadioButton, public TControl {
+class TRadioButton : public TWinControl<QRadioButton> {
     Q_OBJECT
 public:
     explicit TRadioButton(QWidget* parent = nullptr);
@@ -173,10 +163,6 @@ public:
     using TControl::BindEvent;
     bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
 
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     bool settingChecked_ = false;
 };
@@ -184,7 +170,7 @@ private:
 // A push button. Enter presses the focused button; elsewhere in the form it
 // presses the form's default button (TForm). A button with a ModalResult ends
 // the modal display of its form with that result.
-class TButton : public QPushButton, public TControl {
+class TButton : public TWinControl<QPushButton> {
     Q_OBJECT
     Q_PROPERTY(bool Default READ Default WRITE SetDefault)
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
@@ -202,10 +188,6 @@ public:
     TNotifyEvent OnClick;
     using TControl::BindEvent;
     bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
-
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool default_ = false;

@@ -112,28 +112,13 @@ protected:
     }
     void TearDown() override { Stop(); }
 
-    void Start()
-    {
-        application_ = std::make_unique<vcl::TApplication>(argc_, argv_);
-        vcl::Application->SetTitle("Kelvane");
-        vcl::Application->CreateForm(MainForm);
-        vcl::Application->CreateForm(AboutBox);
-        MainForm->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
-        guard_ = std::make_unique<ModalDriver>(std::vector<ModalDriver::Answer>{}, 3000);
-    }
+    void Start() { designer_.Start(); }
     void StartOver(const std::string& file)
     {
         Store(file);
         Start();
     }
-    void Stop()
-    {
-        guard_.reset();
-        application_.reset();
-        MainForm = nullptr;
-        AboutBox = nullptr;
-    }
+    void Stop() { designer_.Stop(); }
     void Restart()
     {
         Stop();
@@ -167,12 +152,8 @@ protected:
     }
 
 private:
-    static inline int argc_ = 1;
-    static inline char name_[] = "torwick_window_tests";
-    static inline char* argv_[] = {name_, nullptr};
     QTemporaryDir root_;
-    std::unique_ptr<vcl::TApplication> application_;
-    std::unique_ptr<ModalDriver> guard_;
+    RunningDesigner designer_;
 };
 
 }  // namespace

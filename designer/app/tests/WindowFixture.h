@@ -15,12 +15,13 @@
 #include <memory>
 #include <ostream>
 
-class WindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// One run of the designer; Start may follow Stop to start it over.
+class RunningDesigner {
+public:
+    ~RunningDesigner() { Stop(); }
+
+    void Start()
     {
-        ASSERT_TRUE(configuration_.isValid());
-        qputenv("XDG_CONFIG_HOME", configuration_.path().toLocal8Bit());
         application_ = std::make_unique<vcl::TApplication>(argc_, argv_);
         vcl::Application->SetTitle("Kelvane");
         vcl::Application->CreateForm(MainForm);
@@ -29,7 +30,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
         guard_ = std::make_unique<vcl::testing::ModalDriver>(std::vector<vcl::testing::ModalDriver::Answer>{}, 3000);
     }
-    void TearDown() override
+    void Stop()
     {
         guard_.reset();
         application_.reset();
@@ -37,15 +38,29 @@ protected:
         AboutBox = nullptr;
     }
 
-    QString ConfigurationDirectory() const { return configuration_.path(); }
-
 private:
     static inline int argc_ = 1;
     static inline char name_[] = "torwick_window_tests";
     static inline char* argv_[] = {name_, nullptr};
-    QTemporaryDir configuration_;
     std::unique_ptr<vcl::TApplication> application_;
     std::unique_ptr<vcl::testing::ModalDriver> guard_;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configuration_.isValid());
+        qputenv("XDG_CONFIG_HOME", configuration_.path().toLocal8Bit());
+        designer_.Start();
+    }
+    void TearDown() override { designer_.Stop(); }
+
+    QString ConfigurationDirectory() const { return configuration_.path(); }
+
+private:
+    QTemporaryDir configuration_;
+    RunningDesigner designer_;
 };
 
 QT_BEGIN_NAMESPACE
