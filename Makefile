@@ -2,7 +2,7 @@
 # make check: install what is missing, build and run every test (also under ASan/UBSan)
 JOBS ?= $(shell nproc)
 
-.PHONY: run check deps build
+.PHONY: run check deps build format
 
 deps:
 	@scripts/install-deps
@@ -15,9 +15,13 @@ run: build
 	@scripts/start-torwick build
 
 check: deps
+	scripts/check-format
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORWICK_WERROR=ON
 	cmake --build build -j $(JOBS)
 	cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTORWICK_WERROR=ON -DTORWICK_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -11,7 +11,8 @@
 
 namespace {
 
-void DrainInput() {
+void DrainInput()
+{
     static char chunk[65536];
     for (;;) {
         const ssize_t count = read(STDIN_FILENO, chunk, sizeof chunk);
@@ -21,7 +22,8 @@ void DrainInput() {
     }
 }
 
-bool WriteAll(const char* bytes, std::size_t length) {
+bool WriteAll(const char* bytes, std::size_t length)
+{
     while (length > 0) {
         const ssize_t written = write(STDOUT_FILENO, bytes, length);
         if (written < 0 && errno == EINTR) {
@@ -38,7 +40,8 @@ bool WriteAll(const char* bytes, std::size_t length) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         return 2;
     }

@@ -25,7 +25,8 @@ constexpr int kMessages = 1'000'000;
 
 // Every node and terminal in turn: one-digit nodes ended by Enter, two-digit nodes ending
 // themselves, every terminal ended by Enter.
-std::string MakeScript() {
+std::string MakeScript()
+{
     std::string script;
     script.reserve(static_cast<std::size_t>(kMessages) * 5);
     for (int message = 0; message < kMessages; ++message) {
@@ -50,7 +51,8 @@ struct RunResult {
 // Runs `argv` without a controlling terminal, `input` through a pipe to its standard
 // input, its standard output drained from a pipe (and kept when `keep` is given), its
 // standard error to /dev/null.
-RunResult Run(const std::vector<const char*>& argv, const std::string& input, std::string* keep = nullptr) {
+RunResult Run(const std::vector<const char*>& argv, const std::string& input, std::string* keep = nullptr)
+{
     int toChild[2];
     int fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
@@ -69,8 +71,8 @@ RunResult Run(const std::vector<const char*>& argv, const std::string& input, st
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, argv[0], &actions, &attributes,
-                                    const_cast<char* const*>(argv.data()), environ);
+    const int spawned =
+        posix_spawn(&child, argv[0], &actions, &attributes, const_cast<char* const*>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(toChild[0]);
@@ -116,7 +118,8 @@ struct Workload {
     std::size_t outputBytes = 0;
 
     // The floor writes what sigcalc wrote, so both send exactly the same bytes.
-    Workload() {
+    Workload()
+    {
         std::signal(SIGPIPE, SIG_IGN);
         std::string output;
         const RunResult run = Run({SIGCALC_PROGRAM, nullptr}, script, &output);
@@ -126,19 +129,21 @@ struct Workload {
             throw std::runtime_error("sigcalc did not write the expected output");
         }
         outputFile = (std::getenv("TMPDIR") != nullptr ? std::string(std::getenv("TMPDIR")) : "/tmp") +
-                     "/sigcalc_bench_output_" + std::to_string(getpid());
+            "/sigcalc_bench_output_" + std::to_string(getpid());
         std::ofstream(outputFile, std::ios::binary) << output;
         outputBytes = output.size();
     }
     ~Workload() { std::remove(outputFile.c_str()); }
 };
 
-Workload& SharedWorkload() {
+Workload& SharedWorkload()
+{
     static Workload workload;
     return workload;
 }
 
-void Measure(benchmark::State& state, const std::vector<const char*>& argv) {
+void Measure(benchmark::State& state, const std::vector<const char*>& argv)
+{
     Workload& workload = SharedWorkload();
     for (auto _ : state) {
         const RunResult run = Run(argv, workload.script);
@@ -153,7 +158,8 @@ void Measure(benchmark::State& state, const std::vector<const char*>& argv) {
 
 void BM_SigcalcScriptedRun(benchmark::State& state) { Measure(state, {SIGCALC_PROGRAM, nullptr}); }
 
-void BM_FloorSameBytes(benchmark::State& state) {
+void BM_FloorSameBytes(benchmark::State& state)
+{
     Measure(state, {SIGCALC_FLOOR_PROGRAM, SharedWorkload().outputFile.c_str(), nullptr});
 }
 

@@ -160,8 +160,8 @@ void TMainForm::PBoxClick(TObject*)
         // The guard: while the entry is loaded, CPropChange proposes no accessors and
         // PChange updates nothing, so the record being read, and every other, stays as it was.
         const QScopedValueRollback loading(loadingEntry_, true);
-        ShowPropertyValues(CProp, PType, PRead, PWrite, PDefault, BPublish, BPublic,
-                           component_.Properties.EntryAt(selected).Values);
+        ShowPropertyValues(
+            CProp, PType, PRead, PWrite, PDefault, BPublish, BPublic, component_.Properties.EntryAt(selected).Values);
     }
     PRemove->SetEnabled(true);
 }
@@ -178,23 +178,19 @@ void TMainForm::PRemoveClick(TObject*)
 }
 
 void TMainForm::ShowPropertyValues(TEdit* NameBox, TComboBox* TypeBox, TEdit* ReadBox, TEdit* WriteBox,
-                                   TEdit* DefaultBox, TRadioButton* PublishedButton, TRadioButton* PublicButton,
-                                   const torwick::TPropVals& Values)
+    TEdit* DefaultBox, TRadioButton* PublishedButton, TRadioButton* PublicButton, const torwick::TPropVals& Values)
 {
     NameBox->SetText(Values.PropName);
     TypeBox->SetText(Values.PropTypeName);
     ReadBox->SetText(Values.ReadSpec);
     WriteBox->SetText(Values.WriteSpec);
     DefaultBox->SetText(Values.DefaultValue);
-    if (Values.IsPublished)
-        PublishedButton->SetChecked(true);
-    else
-        PublicButton->SetChecked(true);
+    if (Values.IsPublished) PublishedButton->SetChecked(true);
+    else PublicButton->SetChecked(true);
 }
 
 void TMainForm::ReadPropertyControls(TEdit* NameBox, TComboBox* TypeBox, TEdit* ReadBox, TEdit* WriteBox,
-                                     TEdit* DefaultBox, TRadioButton* PublishedButton, TRadioButton*,
-                                     torwick::TPropVals& Values)
+    TEdit* DefaultBox, TRadioButton* PublishedButton, TRadioButton*, torwick::TPropVals& Values)
 {
     Values.PropName = NameBox->Text();
     Values.PropTypeName = TypeBox->Text();

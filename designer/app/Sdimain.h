@@ -36,12 +36,12 @@ public:
     void ComboKey(vcl::TObject* Sender, vcl::Word& Key, vcl::TShiftState Shift);
 
     void ResetComponent();
-    void ShowPropertyValues(vcl::TEdit* NameBox, vcl::TComboBox* TypeBox, vcl::TEdit* ReadBox,
-                            vcl::TEdit* WriteBox, vcl::TEdit* DefaultBox, vcl::TRadioButton* PublishedButton,
-                            vcl::TRadioButton* PublicButton, const torwick::TPropVals& Values);
-    void ReadPropertyControls(vcl::TEdit* NameBox, vcl::TComboBox* TypeBox, vcl::TEdit* ReadBox,
-                              vcl::TEdit* WriteBox, vcl::TEdit* DefaultBox, vcl::TRadioButton* PublishedButton,
-                              vcl::TRadioButton* PublicButton, torwick::TPropVals& Values);
+    void ShowPropertyValues(vcl::TEdit* NameBox, vcl::TComboBox* TypeBox, vcl::TEdit* ReadBox, vcl::TEdit* WriteBox,
+        vcl::TEdit* DefaultBox, vcl::TRadioButton* PublishedButton, vcl::TRadioButton* PublicButton,
+        const torwick::TPropVals& Values);
+    void ReadPropertyControls(vcl::TEdit* NameBox, vcl::TComboBox* TypeBox, vcl::TEdit* ReadBox, vcl::TEdit* WriteBox,
+        vcl::TEdit* DefaultBox, vcl::TRadioButton* PublishedButton, vcl::TRadioButton* PublicButton,
+        torwick::TPropVals& Values);
 
     // The definition as it stands: the header read from the controls now,
     // and the one property list that the window owns.

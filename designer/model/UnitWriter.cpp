@@ -19,8 +19,7 @@ class RowWriter {
 public:
     explicit RowWriter(vcl::TextFileWriter& file) : file_(file) {}
 
-    template <typename... Pieces>
-    void Row(const Pieces&... pieces)
+    template <typename... Pieces> void Row(const Pieces&... pieces)
     {
         char* const window = file_.Reserve(ShortString::MaxLength + LineEnd.size());
         std::size_t length = 0;
@@ -30,8 +29,7 @@ public:
     }
 
     // A part of a row, cut on its own; the row goes on with the next part.
-    template <typename... Pieces>
-    void Piece(const Pieces&... pieces)
+    template <typename... Pieces> void Piece(const Pieces&... pieces)
     {
         char* const window = file_.Reserve(ShortString::MaxLength);
         std::size_t length = 0;
@@ -41,8 +39,7 @@ public:
 
 private:
     // Fixed texts keep their length known to the compiler, which then copies them inline.
-    template <std::size_t Size>
-    static void Put(char* window, std::size_t& length, const char (&fixed)[Size])
+    template <std::size_t Size> static void Put(char* window, std::size_t& length, const char (&fixed)[Size])
     {
         constexpr std::size_t size = Size - 1;
         if (length + size <= ShortString::MaxLength) {
@@ -68,7 +65,8 @@ private:
 bool NamesTheField(std::string_view accessor, std::string_view name)
 {
     const std::size_t fieldLength = std::min(name.size() + 1, ShortString::MaxLength);
-    return accessor.size() == fieldLength && accessor[0] == 'F' && accessor.substr(1) == name.substr(0, fieldLength - 1);
+    return accessor.size() == fieldLength && accessor[0] == 'F' &&
+        accessor.substr(1) == name.substr(0, fieldLength - 1);
 }
 
 bool NeedsReader(const TPropVals& property)
@@ -90,8 +88,7 @@ void WriteDeclaration(RowWriter& out, const TPropVals& property)
     out.Row(";");
 }
 
-template <typename Visit>
-void ForEachProperty(const PropertyList& list, Visit visit)
+template <typename Visit> void ForEachProperty(const PropertyList& list, Visit visit)
 {
     for (int position = 0; position < list.Count(); ++position) visit(list.EntryAt(position).Values);
 }

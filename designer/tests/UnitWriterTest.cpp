@@ -1,6 +1,6 @@
+#include "UnitWriter.h"
 #include "BlinkUnit.h"
 #include "Exceptions.h"
-#include "UnitWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TPropVals Property(std::string_view name, std::string_view type, std::string_view read,
-                                    std::string_view write, std::string_view defaultValue, bool published)
+TPropVals Property(std::string_view name, std::string_view type, std::string_view read, std::string_view write,
+    std::string_view defaultValue, bool published)
 {
     TPropVals values;
     values.PropName = name;
@@ -39,8 +39,9 @@ class UnitWriterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() / ("unit-writer-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+            ("unit-writer-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -127,9 +128,14 @@ TEST_F(UnitWriterTest, WritesAnEmptyDefinition)
 TEST_F(UnitWriterTest, DerivesTheUnitNameFromThePath)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"C:\\WORK\\BLINK.PAS", "BLINK"}, {"C:\\WORK\\MY.COMP.PAS", "MY"}, {"C:\\WORK\\BLINK", "BLINK"},
-        {"/home/a.b/Blink.pas", "Blink"}, {"A:x.pas", "x"},               {"plain", "plain"},
-        {"/tmp/.hidden", ""},              {"/tmp/dir/", ""},
+        {"C:\\WORK\\BLINK.PAS", "BLINK"},
+        {"C:\\WORK\\MY.COMP.PAS", "MY"},
+        {"C:\\WORK\\BLINK", "BLINK"},
+        {"/home/a.b/Blink.pas", "Blink"},
+        {"A:x.pas", "x"},
+        {"plain", "plain"},
+        {"/tmp/.hidden", ""},
+        {"/tmp/dir/", ""},
     };
     for (const auto& [path, unit] : cases) EXPECT_EQ(UnitNameOf(path), unit) << path;
     EXPECT_EQ(Write(ComponentDefinition(), "my.comp.pas").substr(0, 9), "Unit my;\n");
@@ -164,9 +170,12 @@ TEST_F(UnitWriterTest, TakesOnlyTheExactFieldNameAsDirectAccess)
         bool reader, writer;
     };
     const Case cases[] = {
-        {"FInterval", "FInterval", false, false}, {"fInterval", "FInterval", true, false},
-        {"FINTERVAL", "", true, false},           {"FInterval ", "SetInterval", true, true},
-        {"", "", false, false},                   {"GetInterval", "SetInterval", true, true},
+        {"FInterval", "FInterval", false, false},
+        {"fInterval", "FInterval", true, false},
+        {"FINTERVAL", "", true, false},
+        {"FInterval ", "SetInterval", true, true},
+        {"", "", false, false},
+        {"GetInterval", "SetInterval", true, true},
     };
     for (const Case& c : cases) {
         ComponentDefinition definition;
@@ -197,8 +206,8 @@ TEST_F(UnitWriterTest, WritesEachPieceOfALongDeclarationCutOnItsOwn)
     definition.Properties.AddOrReplace(Property(name, type, read, write, value, false));
     const std::string file = Write(definition);
     // Each piece keeps 255 bytes; the declaration as a whole is longer.
-    const std::string declaration = ("  property " + name + " : " + type).substr(0, 255) + " read " + read.substr(0, 249) +
-                                    " write " + write.substr(0, 248) + " default " + value.substr(0, 246) + ";\r\n";
+    const std::string declaration = ("  property " + name + " : " + type).substr(0, 255) + " read " +
+        read.substr(0, 249) + " write " + write.substr(0, 248) + " default " + value.substr(0, 246) + ";\r\n";
     EXPECT_EQ(RowWith(file, "  property "), declaration);
     EXPECT_GT(declaration.size(), 1000u);
     // Public with a default: the clause in the public section and the assignment in the constructor.
@@ -273,7 +282,8 @@ TEST_F(UnitWriterTest, AFullDiskLeavesWhatReachedTheFile)
     const std::string path = Path("HALF.PAS");
     std::ofstream(path) << std::string(2000, 'o');
     ComponentDefinition big;
-    for (int i = 0; i < 3000; ++i) big.Properties.AddOrReplace(Property("P" + std::to_string(i), "Integer", "", "", "", true));
+    for (int i = 0; i < 3000; ++i)
+        big.Properties.AddOrReplace(Property("P" + std::to_string(i), "Integer", "", "", "", true));
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);

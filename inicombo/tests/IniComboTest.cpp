@@ -1,6 +1,6 @@
+#include "Inicombo.h"
 #include "Application.h"
 #include "Exceptions.h"
-#include "Inicombo.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@ protected:
     void SetUp() override
     {
         config_ = fs::temp_directory_path() /
-                  ("inicombo-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("inicombo-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(config_);
         fs::create_directories(config_);
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
@@ -33,8 +33,8 @@ protected:
         box_->Filename = "torwick.ini";
         box_->Section = "Lists";
         box_->Item = "Groups";
-        for (const char* entry : {"Standard", "Additional", "Data Access", "Data Controls", "Dialogs", "System",
-                                  "VBX", "Samples", ""})
+        for (const char* entry :
+            {"Standard", "Additional", "Data Access", "Data Controls", "Dialogs", "System", "VBX", "Samples", ""})
             box_->Items().Add(entry);
     }
     void TearDown() override
@@ -60,8 +60,8 @@ protected:
         return entries;
     }
 
-    const Entries builtIn{"Standard", "Additional", "Data Access", "Data Controls", "Dialogs",
-                          "System",   "VBX",        "Samples",     ""};
+    const Entries builtIn{
+        "Standard", "Additional", "Data Access", "Data Controls", "Dialogs", "System", "VBX", "Samples", ""};
     fs::path config_;
     int argc_ = 1;
     char name_[8] = "test";
@@ -112,8 +112,9 @@ TEST_F(IniComboTest, StoresEveryEntryFollowedByTheSeparator)
 {
     Store("; mine\n[Lists]\nclasses=TA|\n\n[Else]\nx=1\n");
     box_->SaveItems();
-    EXPECT_EQ(Stored(), "; mine\n[Lists]\nclasses=TA|\nGroups=Standard|Additional|Data Access|Data Controls|"
-                        "Dialogs|System|VBX|Samples||\n\n[Else]\nx=1\n");
+    EXPECT_EQ(Stored(),
+        "; mine\n[Lists]\nclasses=TA|\nGroups=Standard|Additional|Data Access|Data Controls|"
+        "Dialogs|System|VBX|Samples||\n\n[Else]\nx=1\n");
     EXPECT_EQ(Listed(), builtIn);
     box_->LoadItems();
     EXPECT_EQ(Listed(), builtIn);  // the empty entry survives storing and reading

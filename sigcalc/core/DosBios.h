@@ -18,7 +18,8 @@ using KeyCode = std::uint16_t;
 class DollarText {
 public:
     template <std::size_t Size>
-    consteval DollarText(const char (&fixedText)[Size]) : DollarText(fixedText, LengthBeforeDollar(fixedText)) {}
+    consteval DollarText(const char (&fixedText)[Size]) : DollarText(fixedText, LengthBeforeDollar(fixedText))
+    {}
 
     static constexpr DollarText EndingAt(const char* field, std::size_t dollarIndex) { return {field, dollarIndex}; }
 
@@ -26,10 +27,10 @@ public:
     constexpr std::string_view Characters() const { return {start, length}; }
 
 private:
-    constexpr DollarText(const char* text, std::size_t lengthBeforeDollar)
-        : start(text), length(lengthBeforeDollar) {}
+    constexpr DollarText(const char* text, std::size_t lengthBeforeDollar) : start(text), length(lengthBeforeDollar) {}
 
-    static constexpr std::size_t LengthBeforeDollar(const char* text) {
+    static constexpr std::size_t LengthBeforeDollar(const char* text)
+    {
         std::size_t length = 0;
         while (text[length] != '$') {
             ++length;
@@ -45,12 +46,15 @@ private:
 // own values goes through them. A static interface: the calculator is built for one set of
 // services, so its hot loop pays no call through a table.
 template <typename Services>
-concept DosBios = requires(Services& services, DollarText text, char character, std::uint8_t byte) {
+concept DosBios = requires(Services& services, DollarText text, char character, std::uint8_t byte)
+{
     // DOS print string (INT 21h, AH=09h): writes the characters before the "$" to standard output.
     services.PrintString(text);
 
     // BIOS keyboard read (INT 16h, AH=00h): waits for the next key, takes it, shows nothing.
-    { services.ReadKey() } -> std::same_as<KeyCode>;
+    {
+        services.ReadKey()
+        } -> std::same_as<KeyCode>;
 
     // BIOS teletype output (INT 10h, AH=0Eh): shows one character at the display's cursor
     // and moves the cursor on; nothing of it reaches standard output.

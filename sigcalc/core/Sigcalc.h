@@ -16,8 +16,7 @@ inline constexpr KeyCode kQuit = 0x2D18;   // Ctrl+X
 }  // namespace keys
 
 // The calculator's whole state and its routines; all input and output go through `DosBios`.
-template <DosBios Services>
-class Sigcalc {
+template <DosBios Services> class Sigcalc {
 public:
     explicit Sigcalc(Services& dosBios) : bios(dosBios) {}
 
@@ -43,7 +42,8 @@ private:
     char& Field(int position) { return OutputField[position - 1]; }
     // OutputField from position 1 as the print call takes it, up to the "$" just written
     // at `dollarPosition`.
-    DollarText FieldUpTo(int dollarPosition) {
+    DollarText FieldUpTo(int dollarPosition)
+    {
         return DollarText::EndingAt(OutputField, static_cast<std::size_t>(dollarPosition - 1));
     }
 
@@ -51,13 +51,13 @@ private:
 
     Services& bios;
     std::uint16_t SignatureRegister = 0;
-    std::uint8_t EntryValue = 0;    // while typed, up to two digits packed as decimal digits
-    std::uint8_t MessageCode = 0;   // node in bits 7-3, terminal in bits 2-1
-    char OutputField[9] = {};       // the signature as printed, "$"-ended
+    std::uint8_t EntryValue = 0;   // while typed, up to two digits packed as decimal digits
+    std::uint8_t MessageCode = 0;  // node in bits 7-3, terminal in bits 2-1
+    char OutputField[9] = {};      // the signature as printed, "$"-ended
 };
 
-template <DosBios Services>
-void Sigcalc<Services>::Run() {
+template <DosBios Services> void Sigcalc<Services>::Run()
+{
     SignatureRegister = 0;
     for (;;) {
         bios.PrintString(kIntroduction);
@@ -72,8 +72,8 @@ void Sigcalc<Services>::Run() {
 }
 
 // One message after the other, until Ctrl+Z or Ctrl+X drops the one being entered.
-template <DosBios Services>
-typename Sigcalc<Services>::EntryOutcome Sigcalc<Services>::EnterMessages() {
+template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Services>::EnterMessages()
+{
     for (;;) {
         bios.PrintString(kNodePrompt);
         if (const EntryOutcome outcome = ReadNumber(); outcome != EntryOutcome::Number) {
@@ -96,8 +96,8 @@ typename Sigcalc<Services>::EntryOutcome Sigcalc<Services>::EnterMessages() {
 
 // Up to two significant digits, packed as decimal digits while typed; a second digit
 // ends the entry at once, any other key ends it unseen.
-template <DosBios Services>
-typename Sigcalc<Services>::EntryOutcome Sigcalc<Services>::ReadNumber() {
+template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Services>::ReadNumber()
+{
     EntryValue = 0;
     for (;;) {
         const KeyCode key = bios.ReadKey();
@@ -125,8 +125,8 @@ typename Sigcalc<Services>::EntryOutcome Sigcalc<Services>::ReadNumber() {
 }
 
 // The test of the top bit comes first and sees the register as the message found it.
-template <DosBios Services>
-void Sigcalc<Services>::SignatureStep() {
+template <DosBios Services> void Sigcalc<Services>::SignatureStep()
+{
     if ((SignatureRegister & kRegisterTopBit) != 0) {
         SignatureRegister ^= kFeedbackPattern;
     }
@@ -136,8 +136,8 @@ void Sigcalc<Services>::SignatureStep() {
 
 // "  SIGNATURE:", seven decimal characters, then the field again from position 1: its
 // leading blank, four hexadecimal digits, "h" and the LF CR that ends the line.
-template <DosBios Services>
-void Sigcalc<Services>::PrintSignature() {
+template <DosBios Services> void Sigcalc<Services>::PrintSignature()
+{
     FormatDecimal(SignatureRegister);
     Field(8) = '$';
     bios.PrintString(kSignatureLabel);
@@ -153,8 +153,8 @@ void Sigcalc<Services>::PrintSignature() {
 
 // Right-aligned into positions 1 to 7; a value has at most five digits, so position 1
 // is always a blank.
-template <DosBios Services>
-void Sigcalc<Services>::FormatDecimal(std::uint16_t value) {
+template <DosBios Services> void Sigcalc<Services>::FormatDecimal(std::uint16_t value)
+{
     int position = 7;
     do {
         Field(position) = static_cast<char>('0' + value % 10);
@@ -167,8 +167,8 @@ void Sigcalc<Services>::FormatDecimal(std::uint16_t value) {
 }
 
 // Positions 2 to 5, most significant digit first.
-template <DosBios Services>
-void Sigcalc<Services>::FormatHexadecimal(std::uint16_t value) {
+template <DosBios Services> void Sigcalc<Services>::FormatHexadecimal(std::uint16_t value)
+{
     for (int position = 2; position <= 5; ++position) {
         const int shift = 4 * (5 - position);
         Field(position) = kHexDigits[(value >> shift) & 0x0F];

@@ -1,12 +1,10 @@
 #include "KeyDecoder.h"
 
-
 namespace sigcalc {
 namespace {
 
 constexpr std::uint8_t kEscapeByte = 0x1B;
 constexpr KeyCode kEscapeKey = 0x011B;
-
 
 struct NamedKey {
     int name;  // final byte, or first parameter of a "~" sequence
@@ -21,26 +19,29 @@ constexpr NamedKey kLetterKeys[] = {
     {'P', 0x3B00}, {'Q', 0x3C00}, {'R', 0x3D00}, {'S', 0x3E00},  // F1 to F4
 };
 constexpr NamedKey kKeypadKeys[] = {
-    {'p', 0x5230}, {'q', 0x4F31}, {'r', 0x5032}, {'s', 0x5133}, {'t', 0x4B34},
-    {'u', 0x4C35}, {'v', 0x4D36}, {'w', 0x4737}, {'x', 0x4838}, {'y', 0x4939},
-    {'j', 0x372A}, {'k', 0x4E2B}, {'m', 0x4A2D}, {'n', 0x532E}, {'o', 0xE02F},
-    {'M', 0xE00D},  // keypad Enter
+    {'p', 0x5230}, {'q', 0x4F31}, {'r', 0x5032}, {'s', 0x5133}, {'t', 0x4B34}, {'u', 0x4C35}, {'v', 0x4D36},
+    {'w', 0x4737}, {'x', 0x4838}, {'y', 0x4939}, {'j', 0x372A}, {'k', 0x4E2B}, {'m', 0x4A2D}, {'n', 0x532E},
+    {'o', 0xE02F}, {'M', 0xE00D},  // keypad Enter
 };
 // ESC [ n ~, by n.
 constexpr NamedKey kTildeKeys[] = {
-    {1, 0x4700},  {2, 0x5200},  {3, 0x5300},  {4, 0x4F00},  {5, 0x4900},  {6, 0x5100},
-    {7, 0x4700},  {8, 0x4F00},  // Home Insert Delete End PgUp PgDn Home End
+    {1, 0x4700}, {2, 0x5200}, {3, 0x5300}, {4, 0x4F00}, {5, 0x4900}, {6, 0x5100}, {7, 0x4700},
+    {8, 0x4F00},                                                           // Home Insert Delete End PgUp PgDn Home End
     {11, 0x3B00}, {12, 0x3C00}, {13, 0x3D00}, {14, 0x3E00}, {15, 0x3F00},  // F1 to F5
     {17, 0x4000}, {18, 0x4100}, {19, 0x4200}, {20, 0x4300}, {21, 0x4400},  // F6 to F10
     {23, 0x8500}, {24, 0x8600},                                            // F11 F12
 };
 // The Linux console's ESC [ [ A ... ESC [ [ E.
 constexpr NamedKey kConsoleFunctionKeys[] = {
-    {'A', 0x3B00}, {'B', 0x3C00}, {'C', 0x3D00}, {'D', 0x3E00}, {'E', 0x3F00},
+    {'A', 0x3B00},
+    {'B', 0x3C00},
+    {'C', 0x3D00},
+    {'D', 0x3E00},
+    {'E', 0x3F00},
 };
 
-template <std::size_t Count>
-KeyCode Lookup(const NamedKey (&table)[Count], int name) {
+template <std::size_t Count> KeyCode Lookup(const NamedKey (&table)[Count], int name)
+{
     for (const NamedKey& key : table) {
         if (key.name == name) {
             return key.code;
@@ -57,7 +58,8 @@ bool IsIntermediateByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F
 bool IsFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool IsContinuationByte(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-int FirstParameter(std::span<const std::uint8_t> parameters) {
+int FirstParameter(std::span<const std::uint8_t> parameters)
+{
     int value = 0;
     for (const std::uint8_t byte : parameters) {
         if (byte < '0' || byte > '9' || value > 999) {
@@ -68,8 +70,8 @@ int FirstParameter(std::span<const std::uint8_t> parameters) {
     return value;
 }
 
-KeyCode SequenceKey(std::uint8_t introducer, std::span<const std::uint8_t> parameters,
-                    std::uint8_t final) {
+KeyCode SequenceKey(std::uint8_t introducer, std::span<const std::uint8_t> parameters, std::uint8_t final)
+{
     if (final == '~') {
         return Lookup(kTildeKeys, FirstParameter(parameters));
     }
@@ -82,7 +84,8 @@ KeyCode SequenceKey(std::uint8_t introducer, std::span<const std::uint8_t> param
     return Lookup(kLetterKeys, final);
 }
 
-std::optional<DecodedKey> NeedMore(bool moreMayFollow, DecodedKey asItStands) {
+std::optional<DecodedKey> NeedMore(bool moreMayFollow, DecodedKey asItStands)
+{
     if (moreMayFollow) {
         return std::nullopt;
     }
@@ -91,7 +94,8 @@ std::optional<DecodedKey> NeedMore(bool moreMayFollow, DecodedKey asItStands) {
 
 // A character beyond ASCII is one key. A byte that cannot start one, or a character cut
 // short by a byte that cannot continue it, is one key too; the cutting byte starts the next.
-std::optional<DecodedKey> DecodeUtf8(std::span<const std::uint8_t> pending, bool moreMayFollow) {
+std::optional<DecodedKey> DecodeUtf8(std::span<const std::uint8_t> pending, bool moreMayFollow)
+{
     const std::uint8_t lead = pending[0];
     std::size_t expected = 1;
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -113,7 +117,8 @@ std::optional<DecodedKey> DecodeUtf8(std::span<const std::uint8_t> pending, bool
 
 // ESC [ or ESC O, parameter bytes, intermediate bytes, one final byte. A byte out of
 // place ends the sequence before it; ESC [ or ESC O alone is Alt with "[" or "O".
-std::optional<DecodedKey> DecodeSequence(std::span<const std::uint8_t> pending, bool moreMayFollow) {
+std::optional<DecodedKey> DecodeSequence(std::span<const std::uint8_t> pending, bool moreMayFollow)
+{
     const std::uint8_t introducer = pending[1];
     const DecodedKey altIntroducer{WithAlt(AsciiKeyCode(introducer)), 2};
     if (introducer == '[' && pending.size() > 2 && pending[2] == '[') {
@@ -144,12 +149,13 @@ std::optional<DecodedKey> DecodeSequence(std::span<const std::uint8_t> pending, 
     return DecodedKey{SequenceKey(introducer, parameters, pending[end]), end + 1};
 }
 
-bool StartsSequence(std::span<const std::uint8_t> pending) {
-    return pending.size() >= 2 && pending[0] == kEscapeByte &&
-           (pending[1] == '[' || pending[1] == 'O');
+bool StartsSequence(std::span<const std::uint8_t> pending)
+{
+    return pending.size() >= 2 && pending[0] == kEscapeByte && (pending[1] == '[' || pending[1] == 'O');
 }
 
-std::optional<DecodedKey> DecodeEscape(std::span<const std::uint8_t> pending, bool moreMayFollow) {
+std::optional<DecodedKey> DecodeEscape(std::span<const std::uint8_t> pending, bool moreMayFollow)
+{
     const DecodedKey loneEscape{kEscapeKey, 1};
     if (pending.size() == 1) {
         return NeedMore(moreMayFollow, loneEscape);
@@ -185,7 +191,8 @@ std::optional<DecodedKey> DecodeEscape(std::span<const std::uint8_t> pending, bo
 
 }  // namespace
 
-std::optional<DecodedKey> DecodeKey(std::span<const std::uint8_t> pending, bool moreMayFollow) {
+std::optional<DecodedKey> DecodeKey(std::span<const std::uint8_t> pending, bool moreMayFollow)
+{
     if (pending.empty()) {
         return std::nullopt;
     }

@@ -15,7 +15,8 @@ constexpr int kKeyCompletionWaitMs = 100;
 
 }  // namespace
 
-bool KeyboardInput::TakeDecodedKey(KeyCode& key) {
+bool KeyboardInput::TakeDecodedKey(KeyCode& key)
+{
     const std::span<const std::uint8_t> pending(buffer.data() + begin, end - begin);
     const bool moreMayFollow = !endOfInput && !takePendingAsItStands;
     const auto decoded = DecodeKey(pending, moreMayFollow);
@@ -28,7 +29,8 @@ bool KeyboardInput::TakeDecodedKey(KeyCode& key) {
     return true;
 }
 
-void KeyboardInput::WaitForBytes() {
+void KeyboardInput::WaitForBytes()
+{
     const bool keyBegun = begin != end;
     if (keyBegun && isTerminal && !WaitBriefly()) {
         takePendingAsItStands = true;
@@ -37,7 +39,8 @@ void KeyboardInput::WaitForBytes() {
     ReadMore();
 }
 
-bool KeyboardInput::WaitBriefly() const {
+bool KeyboardInput::WaitBriefly() const
+{
     pollfd input{fd, POLLIN, 0};
     int ready = 0;
     do {
@@ -48,7 +51,8 @@ bool KeyboardInput::WaitBriefly() const {
 }
 
 // A read interrupted by a signal is tried again; only a true end or error ends the input.
-void KeyboardInput::ReadMore() {
+void KeyboardInput::ReadMore()
+{
     if (begin > 0) {
         std::memmove(buffer.data(), buffer.data() + begin, end - begin);
         end -= begin;

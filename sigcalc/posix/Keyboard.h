@@ -16,7 +16,8 @@ public:
     KeyboardInput(int inputFd, bool inputIsTerminal) : fd(inputFd), isTerminal(inputIsTerminal) {}
 
     // Takes the next key into `key`, if the bytes read so far hold a whole one.
-    bool TakeKey(KeyCode& key) {
+    bool TakeKey(KeyCode& key)
+    {
         if (begin != end && IsSingleByteKey(buffer[begin])) {
             key = AsciiKeyCode(buffer[begin++]);
             return true;

@@ -6,7 +6,8 @@
 
 namespace sigcalc {
 
-void OutputBuffer::WriteLarge(const char* bytes, std::size_t length) {
+void OutputBuffer::WriteLarge(const char* bytes, std::size_t length)
+{
     Flush();
     if (length > buffer.size()) {
         WriteOut(bytes, length);
@@ -16,13 +17,15 @@ void OutputBuffer::WriteLarge(const char* bytes, std::size_t length) {
     used = length;
 }
 
-void OutputBuffer::Flush() {
+void OutputBuffer::Flush()
+{
     WriteOut(buffer.data(), used);
     used = 0;
 }
 
 // The program examines no result of its output; a failed write drops the rest.
-void OutputBuffer::WriteOut(const char* bytes, std::size_t length) const {
+void OutputBuffer::WriteOut(const char* bytes, std::size_t length) const
+{
     if (fd < 0) {
         return;
     }

@@ -14,7 +14,8 @@ public:
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-    void Write(const char* bytes, std::size_t length) {
+    void Write(const char* bytes, std::size_t length)
+    {
         if (length <= buffer.size() - used) {
             std::memcpy(buffer.data() + used, bytes, length);
             used += length;
@@ -22,7 +23,8 @@ public:
         }
         WriteLarge(bytes, length);
     }
-    void Put(char byte) {
+    void Put(char byte)
+    {
         if (used == buffer.size()) {
             Flush();
         }

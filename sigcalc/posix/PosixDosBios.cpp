@@ -14,16 +14,18 @@ constexpr std::uint8_t kGreen = 2;
 constexpr std::string_view kGreenForeground = "\x1b[32m";
 constexpr std::string_view kDefaultForeground = "\x1b[39m";
 
-bool SameFile(int first, int second) {
+bool SameFile(int first, int second)
+{
     struct stat firstStatus {};
     struct stat secondStatus {};
     return fstat(first, &firstStatus) == 0 && fstat(second, &secondStatus) == 0 &&
-           firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
+        firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
 }
 
 // The operator's display: the controlling terminal, else standard error unless that is
 // standard output itself; -1 for none.
-int OpenDisplay() {
+int OpenDisplay()
+{
     const int terminalFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (terminalFd >= 0) {
         return terminalFd;
@@ -43,16 +45,19 @@ PosixDosBios::PosixDosBios()
       displayIsTerminal(displayFd >= 0 && isatty(displayFd) == 1),
       display(displayFd),
       screenShared(isatty(STDOUT_FILENO) == 1),
-      keyboard(STDIN_FILENO, terminal.IsTerminal()) {}
+      keyboard(STDIN_FILENO, terminal.IsTerminal())
+{}
 
-PosixDosBios::~PosixDosBios() {
+PosixDosBios::~PosixDosBios()
+{
     FlushAll();
     if (displayFd > STDERR_FILENO) {
         close(displayFd);
     }
 }
 
-KeyCode PosixDosBios::WaitForKey() {
+KeyCode PosixDosBios::WaitForKey()
+{
     KeyCode key = 0;
     for (;;) {
         if (keyboard.AtEnd()) {
@@ -67,7 +72,8 @@ KeyCode PosixDosBios::WaitForKey() {
 }
 
 // One display page; colour 2 is shown green where the display is a terminal.
-void PosixDosBios::ShowOnScreen(char character, std::uint8_t /*page*/, std::uint8_t colour) {
+void PosixDosBios::ShowOnScreen(char character, std::uint8_t /*page*/, std::uint8_t colour)
+{
     if (screenShared) {
         standardOutput.Flush();
     }
@@ -81,13 +87,15 @@ void PosixDosBios::ShowOnScreen(char character, std::uint8_t /*page*/, std::uint
     }
 }
 
-void PosixDosBios::TerminateProcess(std::uint8_t code) {
+void PosixDosBios::TerminateProcess(std::uint8_t code)
+{
     FlushAll();
     terminal.Restore();
     exitCode = code;
 }
 
-void PosixDosBios::FlushAll() {
+void PosixDosBios::FlushAll()
+{
     standardOutput.Flush();
     display.Flush();
 }

@@ -20,7 +20,8 @@ public:
     PosixDosBios(const PosixDosBios&) = delete;
     PosixDosBios& operator=(const PosixDosBios&) = delete;
 
-    void PrintString(DollarText text) {
+    void PrintString(DollarText text)
+    {
         if (screenShared) {
             display.Flush();
         }
@@ -30,7 +31,8 @@ public:
 
     // Output waits in its buffers until the program would block: then the operator must
     // see everything written so far.
-    KeyCode ReadKey() {
+    KeyCode ReadKey()
+    {
         KeyCode key = 0;
         if (keyboard.TakeKey(key)) {
             return key;
@@ -39,7 +41,8 @@ public:
     }
 
     // A display that is no terminal and shares no screen takes the bare character.
-    void TeletypeOutput(char character, std::uint8_t page, std::uint8_t colour) {
+    void TeletypeOutput(char character, std::uint8_t page, std::uint8_t colour)
+    {
         if (screenShared || displayIsTerminal) {
             ShowOnScreen(character, page, colour);
             return;

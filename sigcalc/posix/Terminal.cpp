@@ -18,31 +18,33 @@ volatile std::sig_atomic_t terminalIsRaw = 0;
 
 // Every signal whose default action ends the process while the operator may be typing.
 // SIGPIPE is among them: a closed output pipe must not leave the terminal raw either.
-constexpr int kRestoringSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
-                                     SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+constexpr int kRestoringSignals[] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 /* ======================= The one place that restores ====================== */
 
 // Async-signal-safe: tcsetattr is, and nothing else is called.
-void RestoreTerminalSettings() {
+void RestoreTerminalSettings()
+{
     if (terminalIsRaw == 0) {
         return;
     }
     const int savedErrno = errno;
-    while (tcsetattr(terminalFd, TCSANOW, &originalSettings) != 0 && errno == EINTR) {
-    }
+    while (tcsetattr(terminalFd, TCSANOW, &originalSettings) != 0 && errno == EINTR) {}
     terminalIsRaw = 0;
     errno = savedErrno;
 }
 
 // The handler was installed with SA_RESETHAND, so the raised signal meets its default
 // action as soon as the handler returns: the process ends as the signal meant it to.
-void RestoreAndReraise(int signalNumber) {
+void RestoreAndReraise(int signalNumber)
+{
     RestoreTerminalSettings();
     std::raise(signalNumber);
 }
 
-void InstallRestoringHandlers() {
+void InstallRestoringHandlers()
+{
     for (const int signalNumber : kRestoringSignals) {
         struct sigaction previous {};
         if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
@@ -62,7 +64,8 @@ void InstallRestoringHandlers() {
 // mode the terminal has, numeric (its digits arrive as digits) or application (ESC O p to
 // ESC O y, which the key decoder takes as digits too), so there is no mode to switch back.
 
-termios RawSettings(termios settings) {
+termios RawSettings(termios settings)
+{
     // Ctrl+S and Ctrl+Q are keys, not flow control.
     settings.c_iflag &= ~static_cast<tcflag_t>(IXON);
     // Enter arrives as CR and Ctrl+J as LF, each its own key.
@@ -88,7 +91,8 @@ termios RawSettings(termios settings) {
     return settings;
 }
 
-bool ApplySettings(int fd, const termios& settings) {
+bool ApplySettings(int fd, const termios& settings)
+{
     int result = 0;
     do {
         result = tcsetattr(fd, TCSANOW, &settings);
@@ -98,7 +102,8 @@ bool ApplySettings(int fd, const termios& settings) {
 
 }  // namespace
 
-RawTerminal::RawTerminal(int fd) {
+RawTerminal::RawTerminal(int fd)
+{
     termios current{};
     if (tcgetattr(fd, &current) != 0) {
         return;

@@ -1,7 +1,8 @@
 #include "PosixDosBios.h"
 #include "Sigcalc.h"
 
-int main() {
+int main()
+{
     sigcalc::PosixDosBios dosBios;
     sigcalc::Sigcalc calculator(dosBios);
     calculator.Run();

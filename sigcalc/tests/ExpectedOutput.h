@@ -9,18 +9,18 @@
 
 namespace sigcalc::expected {
 
-inline const std::string kIntroduction =
-    "\n\rType-in active-set of messages, crtl-z to clear, crtl-x to quit"
-    "\n\rDo not enter remote-output, nor Notification messages."
-    "\n\rFOR KOBRANT: Node range = 1 - 32. Terminal range = 1 - 4."
-    "\n\rFOR KOBRANT: Signature-calc starts from latest msg on stack."
-    "\n\r\n\r";
+inline const std::string kIntroduction = "\n\rType-in active-set of messages, crtl-z to clear, crtl-x to quit"
+                                         "\n\rDo not enter remote-output, nor Notification messages."
+                                         "\n\rFOR KOBRANT: Node range = 1 - 32. Terminal range = 1 - 4."
+                                         "\n\rFOR KOBRANT: Signature-calc starts from latest msg on stack."
+                                         "\n\r\n\r";
 inline const std::string kNodePrompt = "Destination-node: ";
 inline const std::string kTerminalPrompt = " Destination-terminal: ";
 inline const std::string kLineBreak = "\r\n";
 
 // The standard output of messages that each reached their signature line.
-inline std::string Lines(std::initializer_list<std::string_view> signatures) {
+inline std::string Lines(std::initializer_list<std::string_view> signatures)
+{
     std::string bytes;
     for (const std::string_view signature : signatures) {
         bytes += kNodePrompt + kTerminalPrompt + "  SIGNATURE:" + std::string(signature) + "\n\r";

@@ -12,13 +12,15 @@
 namespace sigcalc {
 namespace {
 
-std::span<const std::uint8_t> Bytes(std::string_view text) {
+std::span<const std::uint8_t> Bytes(std::string_view text)
+{
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 // Every key of `text`, decoded as bytes that more may follow; what is left undecided is
 // reported as a trailing 0xFFFF.
-std::vector<KeyCode> DecodeAll(std::string_view text) {
+std::vector<KeyCode> DecodeAll(std::string_view text)
+{
     std::vector<KeyCode> keys;
     auto pending = Bytes(text);
     while (!pending.empty()) {
@@ -60,22 +62,37 @@ const WholeKeysCase kWholeKeys[] = {
     {"KeypadDigits", "\x1bOp\x1bOq\x1bOy", {0x5230, 0x4F31, 0x4939}},
     {"KeypadEnter", "\x1bOM", {0xE00D}},
     {"Utf8Characters", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", {kUnmappedKey, kUnmappedKey, kUnmappedKey}},
-    {"AltLetter", "\x1b" "a", {0x1E00}},
-    {"AltDigitIsNoDigit", "\x1b" "1", {0x0200}},
+    {"AltLetter",
+        "\x1b"
+        "a",
+        {0x1E00}},
+    {"AltDigitIsNoDigit",
+        "\x1b"
+        "1",
+        {0x0200}},
     {"AltCtrlZIsNoClear", "\x1b\x1a", {0x2C00}},
     {"AltCharacter", "\x1b\xc3\xa9", {kUnmappedKey}},
     {"AltArrow", "\x1b\x1b[A", {0x4800}},
-    {"EscapeTwice", "\x1b\x1b" "1", {0x011B, 0x0200}},
+    {"EscapeTwice",
+        "\x1b\x1b"
+        "1",
+        {0x011B, 0x0200}},
     {"KeysInARow", "1\x1b[A2\r", {0x0231, 0x4800, 0x0332, 0x1C0D}},
     // A byte out of place ends what it interrupts and starts the next key.
     {"SequenceCutByEnter", "\x1b[1\r", {kUnmappedKey, 0x1C0D}},
     {"IntroducerCutByEnter", "\x1b[\r", {0x1A00, 0x1C0D}},
-    {"CharacterCutByDigit", "\xc3" "1", {kUnmappedKey, 0x0231}},
-    {"StrayContinuationByte", "\x80" "1", {kUnmappedKey, 0x0231}},
+    {"CharacterCutByDigit",
+        "\xc3"
+        "1",
+        {kUnmappedKey, 0x0231}},
+    {"StrayContinuationByte",
+        "\x80"
+        "1",
+        {kUnmappedKey, 0x0231}},
     {"InvalidLeadByte", "\xff", {kUnmappedKey}},
 };
 INSTANTIATE_TEST_SUITE_P(KeyDecoder, WholeKeysTest, testing::ValuesIn(kWholeKeys),
-                         [](const auto& testParam) { return std::string(testParam.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // A beginning that more bytes could complete: undecided while they may come, one key as it
 // stands once they cannot.
@@ -89,7 +106,8 @@ void PrintTo(const BegunKeyCase& row, std::ostream* out) { *out << row.name; }
 
 class BegunKeyTest : public testing::TestWithParam<BegunKeyCase> {};
 
-TEST_P(BegunKeyTest, WaitsThenTakesBytesAsTheyStand) {
+TEST_P(BegunKeyTest, WaitsThenTakesBytesAsTheyStand)
+{
     const BegunKeyCase& row = GetParam();
     EXPECT_FALSE(DecodeKey(Bytes(row.bytes), true).has_value());
     const auto key = DecodeKey(Bytes(row.bytes), false);
@@ -109,11 +127,12 @@ const BegunKeyCase kBegunKeys[] = {
     {"AltWithCharacterCutShort", "\x1b\xf0\x9f", kUnmappedKey, 3},
 };
 INSTANTIATE_TEST_SUITE_P(KeyDecoder, BegunKeyTest, testing::ValuesIn(kBegunKeys),
-                         [](const auto& testParam) { return std::string(testParam.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Every short mix of the bytes that build keys: a key never reaches past the bytes given,
 // and once no more may follow, some key is always there.
-TEST(KeyDecoderTest, StaysWithinTheBytesGiven) {
+TEST(KeyDecoderTest, StaysWithinTheBytesGiven)
+{
     const std::string alphabet = "\x1b[O1;A~\r\xc3\xa9\x80";
     std::string bytes;
     for (const char a : alphabet) {

@@ -17,7 +17,8 @@ using namespace expected;
 using testing_support::ErrorStream;
 using testing_support::RunThroughPipes;
 
-bool ExitedZero(const std::optional<int>& status) {
+bool ExitedZero(const std::optional<int>& status)
+{
     return status.has_value() && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
@@ -31,7 +32,8 @@ void PrintTo(const ScriptCase& row, std::ostream* out) { *out << row.name; }
 
 class PipeRunTest : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(PipeRunTest, WritesExactBytesAndExitsZero) {
+TEST_P(PipeRunTest, WritesExactBytesAndExitsZero)
+{
     const ScriptCase& row = GetParam();
     const auto result = RunThroughPipes(row.input);
     EXPECT_TRUE(ExitedZero(result.waitStatus));
@@ -40,29 +42,36 @@ TEST_P(PipeRunTest, WritesExactBytesAndExitsZero) {
 }
 
 const ScriptCase kScripts[] = {
-    {"CtrlXQuits", "1\r1\r2\r2\r\x18", kIntroduction + Lines({"     16 0010h", "      4 0004h"}) + kQuitAtNode,
-     "1122"},
+    {"CtrlXQuits", "1\r1\r2\r2\r\x18", kIntroduction + Lines({"     16 0010h", "      4 0004h"}) + kQuitAtNode, "1122"},
     {"EndOfInputQuits", "1\r1\r2\r2\r", kIntroduction + Lines({"     16 0010h", "      4 0004h"}) + kQuitAtNode,
-     "1122"},
+        "1122"},
     {"EmptyInput", "", kIntroduction + kQuitAtNode, ""},
     {"EndOfInputAtTerminalPrompt", "1\r2", kIntroduction + kNodePrompt + kTerminalPrompt + kLineBreak, "12"},
-    {"CtrlZClears", "1\r1\r\x1a" "1\r1\r",
-     kIntroduction + Lines({"     16 0010h"}) + kNodePrompt + kLineBreak + kIntroduction + Lines({"     16 0010h"}) +
-         kQuitAtNode,
-     "1111"},
+    {"CtrlZClears",
+        "1\r1\r\x1a"
+        "1\r1\r",
+        kIntroduction + Lines({"     16 0010h"}) + kNodePrompt + kLineBreak + kIntroduction + Lines({"     16 0010h"}) +
+            kQuitAtNode,
+        "1111"},
     {"ArrowIsOneKey", "1\x1b[A1\r", kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
-    {"AltDigitIsOneOtherKey", "1\r\x1b" "1", kIntroduction + Lines({"     28 001Ch"}) + kQuitAtNode, "1"},
-    {"CharacterIsOneKey", "1\xc3\xa9" "1\xe2\x82\xac", kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode,
-     "11"},
+    {"AltDigitIsOneOtherKey",
+        "1\r\x1b"
+        "1",
+        kIntroduction + Lines({"     28 001Ch"}) + kQuitAtNode, "1"},
+    {"CharacterIsOneKey",
+        "1\xc3\xa9"
+        "1\xe2\x82\xac",
+        kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
     {"LoneEscapeAtEndOfInput", "1\r1\x1b", kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
     {"EscapeTwiceIsTwoKeys", "1\x1b\x1b", kIntroduction + Lines({"     28 001Ch"}) + kQuitAtNode, "1"},
 };
 INSTANTIATE_TEST_SUITE_P(Scripts, PipeRunTest, testing::ValuesIn(kScripts),
-                         [](const auto& testParam) { return std::string(testParam.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Keys cut by the edges of reads and of the input buffer still count once each: the same
 // messages typed with other ending keys give the same output.
-TEST(PipeRunLongScriptTest, KeysSpanningReadsCountOnce) {
+TEST(PipeRunLongScriptTest, KeysSpanningReadsCountOnce)
+{
     std::string plain;
     std::string withSequences;
     for (int message = 0; message < 30000; ++message) {
@@ -79,7 +88,8 @@ TEST(PipeRunLongScriptTest, KeysSpanningReadsCountOnce) {
 
 // With standard error on standard output and no terminal, the echo has nowhere to go but
 // standard output, and so goes nowhere.
-TEST(PipeRunSharedErrorTest, EchoNeverReachesStandardOutput) {
+TEST(PipeRunSharedErrorTest, EchoNeverReachesStandardOutput)
+{
     const auto result = RunThroughPipes("1\r1\r", ErrorStream::SameAsOutput);
     EXPECT_TRUE(ExitedZero(result.waitStatus));
     EXPECT_EQ(result.standardOutput, kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode);

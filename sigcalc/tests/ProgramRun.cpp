@@ -20,19 +20,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int MillisecondsLeft(Clock::time_point deadline) {
+int MillisecondsLeft(Clock::time_point deadline)
+{
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
 // In the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void ExecProgram() {
+[[noreturn]] void ExecProgram()
+{
     signal(SIGPIPE, SIG_DFL);  // the test process ignores it; the program must not inherit that
     execl(SIGCALC_PROGRAM, "sigcalc", static_cast<char*>(nullptr));
     _exit(127);
 }
 
-void WriteAll(int fd, std::string_view bytes) {
+void WriteAll(int fd, std::string_view bytes)
+{
     while (!bytes.empty()) {
         const ssize_t written = write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) {
@@ -44,7 +47,8 @@ void WriteAll(int fd, std::string_view bytes) {
 }
 
 // Appends what one read gives; false at end of file or on an error.
-bool ReadSome(int fd, std::string& into) {
+bool ReadSome(int fd, std::string& into)
+{
     char chunk[4096];
     ssize_t count = 0;
     do {
@@ -57,7 +61,8 @@ bool ReadSome(int fd, std::string& into) {
     return true;
 }
 
-std::optional<int> AwaitChild(pid_t& child, Clock::time_point deadline) {
+std::optional<int> AwaitChild(pid_t& child, Clock::time_point deadline)
+{
     while (child > 0) {
         int status = 0;
         const pid_t reaped = waitpid(child, &status, WNOHANG);
@@ -73,7 +78,8 @@ std::optional<int> AwaitChild(pid_t& child, Clock::time_point deadline) {
     return std::nullopt;
 }
 
-void KillChild(pid_t& child) {
+void KillChild(pid_t& child)
+{
     if (child > 0) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
@@ -83,15 +89,16 @@ void KillChild(pid_t& child) {
 
 }  // namespace
 
-bool SameSettings(const termios& first, const termios& second) {
-    return first.c_iflag == second.c_iflag && first.c_oflag == second.c_oflag &&
-           first.c_cflag == second.c_cflag && first.c_lflag == second.c_lflag &&
-           std::memcmp(first.c_cc, second.c_cc, sizeof first.c_cc) == 0;
+bool SameSettings(const termios& first, const termios& second)
+{
+    return first.c_iflag == second.c_iflag && first.c_oflag == second.c_oflag && first.c_cflag == second.c_cflag &&
+        first.c_lflag == second.c_lflag && std::memcmp(first.c_cc, second.c_cc, sizeof first.c_cc) == 0;
 }
 
 /* ======================= Through a pseudo-terminal ======================== */
 
-TerminalSession::TerminalSession(const std::string& standardOutputFile) {
+TerminalSession::TerminalSession(const std::string& standardOutputFile)
+{
     master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
         ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
@@ -133,7 +140,8 @@ TerminalSession::TerminalSession(const std::string& standardOutputFile) {
     }
 }
 
-TerminalSession::~TerminalSession() {
+TerminalSession::~TerminalSession()
+{
     KillChild(child);
     if (slave >= 0) {
         close(slave);
@@ -143,13 +151,15 @@ TerminalSession::~TerminalSession() {
     }
 }
 
-termios TerminalSession::CurrentSettings() const {
+termios TerminalSession::CurrentSettings() const
+{
     termios settings{};
     tcgetattr(slave, &settings);
     return settings;
 }
 
-bool TerminalSession::WaitForRawMode() const {
+bool TerminalSession::WaitForRawMode() const
+{
     const auto deadline = Clock::now() + kDeadline;
     while ((CurrentSettings().c_lflag & ICANON) != 0) {
         if (Clock::now() >= deadline) {
@@ -162,7 +172,8 @@ bool TerminalSession::WaitForRawMode() const {
 
 void TerminalSession::Type(std::string_view keys) const { WriteAll(master, keys); }
 
-std::string TerminalSession::ReadUntil(std::string_view expected) {
+std::string TerminalSession::ReadUntil(std::string_view expected)
+{
     const auto deadline = Clock::now() + kDeadline;
     for (;;) {
         if (const auto found = unread.find(expected); found != std::string::npos) {
@@ -177,7 +188,8 @@ std::string TerminalSession::ReadUntil(std::string_view expected) {
     }
 }
 
-std::string TerminalSession::ReadFor(std::chrono::milliseconds quiet) {
+std::string TerminalSession::ReadFor(std::chrono::milliseconds quiet)
+{
     const auto deadline = Clock::now() + kDeadline;
     for (;;) {
         pollfd input{master, POLLIN, 0};
@@ -194,7 +206,8 @@ std::optional<int> TerminalSession::WaitForExit() { return AwaitChild(child, Clo
 
 /* ======================= Through pipes ==================================== */
 
-PipeRunResult RunThroughPipes(std::string_view input, ErrorStream errorStream) {
+PipeRunResult RunThroughPipes(std::string_view input, ErrorStream errorStream)
+{
     static const bool sigpipeIgnored = [] {
         signal(SIGPIPE, SIG_IGN);  // a program that ends early must not kill the test
         return true;
@@ -205,8 +218,7 @@ PipeRunResult RunThroughPipes(std::string_view input, ErrorStream errorStream) {
     int inputPipe[2];
     int outputPipe[2];
     int errorPipe[2];
-    if (pipe2(inputPipe, O_CLOEXEC) != 0 || pipe2(outputPipe, O_CLOEXEC) != 0 ||
-        pipe2(errorPipe, O_CLOEXEC) != 0) {
+    if (pipe2(inputPipe, O_CLOEXEC) != 0 || pipe2(outputPipe, O_CLOEXEC) != 0 || pipe2(errorPipe, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
         return result;
     }

@@ -21,14 +21,16 @@ constexpr KeyCode kCtrlZ = 0x2C1A;
 constexpr KeyCode kCtrlX = 0x2D18;
 
 // Top-row digits carry scan codes 0x02 (for "1") to 0x0B (for "0").
-KeyCode TopRowDigit(char digit) {
+KeyCode TopRowDigit(char digit)
+{
     const int scan = digit == '0' ? 0x0B : digit - '0' + 1;
     return static_cast<KeyCode>(scan << 8 | digit);
 }
 
 // "12\r" and the like: digits from the top row, "\r" for Enter, "^Z" and "^X" for the
 // control keys; explicit key codes for anything else.
-std::vector<KeyCode> Keys(std::initializer_list<std::variant<std::string_view, KeyCode>> parts) {
+std::vector<KeyCode> Keys(std::initializer_list<std::variant<std::string_view, KeyCode>> parts)
+{
     std::vector<KeyCode> keys;
     for (const auto& part : parts) {
         if (const auto* code = std::get_if<KeyCode>(&part)) {
@@ -54,7 +56,8 @@ class ScriptedDosBios {
 public:
     explicit ScriptedDosBios(const std::vector<KeyCode>& script) : keys(script.begin(), script.end()) {}
 
-    void PrintString(DollarText text) {
+    void PrintString(DollarText text)
+    {
         EXPECT_FALSE(terminated) << "printed after terminating";
         // What a print call that scans for the "$" would write: no "$" before the end.
         const std::string_view characters = text.Characters();
@@ -62,7 +65,8 @@ public:
         EXPECT_EQ(characters.data()[characters.size()], '$') << "the text does not end at its \"$\"";
         standardOutput += characters;
     }
-    KeyCode ReadKey() {
+    KeyCode ReadKey()
+    {
         EXPECT_FALSE(terminated) << "read a key after terminating";
         if (keys.empty()) {
             ADD_FAILURE() << "the dialogue read past the scripted keys";
@@ -72,12 +76,14 @@ public:
         keys.pop_front();
         return key;
     }
-    void TeletypeOutput(char character, std::uint8_t page, std::uint8_t colour) {
+    void TeletypeOutput(char character, std::uint8_t page, std::uint8_t colour)
+    {
         EXPECT_EQ(page, 0);
         EXPECT_EQ(colour, 2);
         display += character;
     }
-    void TerminateProcess(std::uint8_t code) {
+    void TerminateProcess(std::uint8_t code)
+    {
         EXPECT_FALSE(terminated) << "terminated twice";
         terminated = true;
         exitCode = code;
@@ -108,7 +114,8 @@ void PrintTo(const DialogueCase& row, std::ostream* out) { *out << row.name; }
 
 class DialogueTest : public testing::TestWithParam<DialogueCase> {};
 
-TEST_P(DialogueTest, WritesExactBytes) {
+TEST_P(DialogueTest, WritesExactBytes)
+{
     const DialogueCase& row = GetParam();
     ScriptedDosBios bios(row.keys);
     Sigcalc(bios).Run();
@@ -123,30 +130,29 @@ const DialogueCase kWorkedValues[] = {
     {"Message1_1", Keys({"1\r1\r^X"}), kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
     {"Message32_4", Keys({"324\r^X"}), kIntroduction + Lines({"     12 000Ch"}) + kQuitAtNode, "324"},
     {"Messages1_1Then2_2", Keys({"1\r1\r2\r2\r^X"}),
-     kIntroduction + Lines({"     16 0010h", "      4 0004h"}) + kQuitAtNode, "1122"},
+        kIntroduction + Lines({"     16 0010h", "      4 0004h"}) + kQuitAtNode, "1122"},
     {"Messages2_2Then1_1", Keys({"2\r2\r1\r1\r^X"}),
-     kIntroduction + Lines({"     36 0024h", "     88 0058h"}) + kQuitAtNode, "2211"},
+        kIntroduction + Lines({"     36 0024h", "     88 0058h"}) + kQuitAtNode, "2211"},
     {"FourMessages", Keys({"1\r1\r2\r2\r3\r3\r4\r4\r^X"}),
-     kIntroduction + Lines({"     16 0010h", "      4 0004h", "     48 0030h", "     44 002Ch"}) +
-         kQuitAtNode,
-     "11223344"},
+        kIntroduction + Lines({"     16 0010h", "      4 0004h", "     48 0030h", "     44 002Ch"}) + kQuitAtNode,
+        "11223344"},
     {"NineTimes31_4", Keys({"314\r314\r314\r314\r314\r314\r314\r314\r314\r^X"}),
-     kIntroduction +
-         Lines({"    508 01FCh", "    516 0204h", "   1524 05F4h", "   2580 0A14h", "   5588 15D4h",
-                "  10836 2A54h", "  21844 5554h", "  43860 AB54h", "  57207 DF77h"}) +
-         kQuitAtNode,
-     "314314314314314314314314314"},
+        kIntroduction +
+            Lines({"    508 01FCh", "    516 0204h", "   1524 05F4h", "   2580 0A14h", "   5588 15D4h", "  10836 2A54h",
+                "  21844 5554h", "  43860 AB54h", "  57207 DF77h"}) +
+            kQuitAtNode,
+        "314314314314314314314314314"},
     // A run that ends on 65535, the widest decimal form.
     {"ReachesAllOnes", Keys({"161\r1\r1\r161\r161\r161\r161\r161\r161\r294\r^X"}),
-     kIntroduction +
-         Lines({"    256 0100h", "    528 0210h", "   1312 0520h", "   2880 0B40h", "   6016 1780h",
-                "  11776 2E00h", "  23808 5D00h", "  47872 BB00h", "  65535 FFFFh"}) +
-         kQuitAtNode,
-     "16111161161161161161161294"},
+        kIntroduction +
+            Lines({"    256 0100h", "    528 0210h", "   1312 0520h", "   2880 0B40h", "   6016 1780h", "  11776 2E00h",
+                "  23808 5D00h", "  47872 BB00h", "  65535 FFFFh"}) +
+            kQuitAtNode,
+        "16111161161161161161161294"},
     {"ZeroRegister", Keys({"321\r^X"}), kIntroduction + Lines({"      0 0000h"}) + kQuitAtNode, "321"},
 };
 INSTANTIATE_TEST_SUITE_P(WorkedValues, DialogueTest, testing::ValuesIn(kWorkedValues),
-                         [](const auto& testParam) { return std::string(testParam.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Out-of-range and empty entries fold into the code bits; each row is one message.
 const DialogueCase kFolding[] = {
@@ -154,17 +160,14 @@ const DialogueCase kFolding[] = {
     {"EmptyNode", Keys({"\r1\r^X"}), kIntroduction + Lines({"      0 0000h"}) + kQuitAtNode, "1"},
     {"Node33LikeNode1", Keys({"331\r^X"}), kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "331"},
     {"Node99LikeNode3", Keys({"991\r^X"}), kIntroduction + Lines({"     48 0030h"}) + kQuitAtNode, "991"},
-    {"Terminal0LikeTerminal4", Keys({"1\r0\r^X"}), kIntroduction + Lines({"     28 001Ch"}) + kQuitAtNode,
-     "10"},
+    {"Terminal0LikeTerminal4", Keys({"1\r0\r^X"}), kIntroduction + Lines({"     28 001Ch"}) + kQuitAtNode, "10"},
     {"EmptyTerminal", Keys({"1\r\r^X"}), kIntroduction + Lines({"     28 001Ch"}) + kQuitAtNode, "1"},
     {"Terminal4", Keys({"1\r4\r^X"}), kIntroduction + Lines({"     28 001Ch"}) + kQuitAtNode, "14"},
-    {"Terminal5LikeTerminal1", Keys({"1\r5\r^X"}), kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode,
-     "15"},
-    {"Terminal99LikeTerminal3", Keys({"1\r99^X"}), kIntroduction + Lines({"     24 0018h"}) + kQuitAtNode,
-     "199"},
+    {"Terminal5LikeTerminal1", Keys({"1\r5\r^X"}), kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "15"},
+    {"Terminal99LikeTerminal3", Keys({"1\r99^X"}), kIntroduction + Lines({"     24 0018h"}) + kQuitAtNode, "199"},
 };
 INSTANTIATE_TEST_SUITE_P(Folding, DialogueTest, testing::ValuesIn(kFolding),
-                         [](const auto& testParam) { return std::string(testParam.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 constexpr KeyCode kSpace = 0x3920;
 constexpr KeyCode kLetterA = 0x1E61;
@@ -174,28 +177,27 @@ constexpr KeyCode kKeypad7 = 0x4737;
 constexpr KeyCode kKeypad5 = 0x4C35;
 
 const DialogueCase kEntries[] = {
-    {"LeadingZerosEchoedNotCounted", Keys({"007\r1\r^X"}),
-     kIntroduction + Lines({"    112 0070h"}) + kQuitAtNode, "0071"},
-    {"LeadingZeroBeforeTwoDigits", Keys({"0531\r^X"}), kIntroduction + Lines({"    336 0150h"}) + kQuitAtNode,
-     "0531"},
+    {"LeadingZerosEchoedNotCounted", Keys({"007\r1\r^X"}), kIntroduction + Lines({"    112 0070h"}) + kQuitAtNode,
+        "0071"},
+    {"LeadingZeroBeforeTwoDigits", Keys({"0531\r^X"}), kIntroduction + Lines({"    336 0150h"}) + kQuitAtNode, "0531"},
     // The second digit ends the node entry; the Enter after it is an empty terminal entry.
     {"SecondDigitEndsEntry", Keys({"12\r^X"}), kIntroduction + Lines({"    204 00CCh"}) + kQuitAtNode, "12"},
     {"OtherKeysEndEntriesUnseen", Keys({"5", kSpace, "1", kLetterA, "^X"}),
-     kIntroduction + Lines({"     80 0050h"}) + kQuitAtNode, "51"},
+        kIntroduction + Lines({"     80 0050h"}) + kQuitAtNode, "51"},
     {"CursorAndFunctionKeysEndEntries", Keys({"1", kF1, "1", kUp, "^X"}),
-     kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
+        kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
     {"KeypadDigitsAreDigits", {kKeypad7, kEnter, TopRowDigit('1'), kEnter, kCtrlX},
-     kIntroduction + Lines({"    112 0070h"}) + kQuitAtNode, "71"},
-    {"KeypadDigitsPairUp", Keys({kKeypad5, kKeypad5, "1\r^X"}),
-     kIntroduction + Lines({"    368 0170h"}) + kQuitAtNode, "551"},
+        kIntroduction + Lines({"    112 0070h"}) + kQuitAtNode, "71"},
+    {"KeypadDigitsPairUp", Keys({kKeypad5, kKeypad5, "1\r^X"}), kIntroduction + Lines({"    368 0170h"}) + kQuitAtNode,
+        "551"},
     // 0x1A and 0x18 count as Ctrl+Z and Ctrl+X only with their own scan codes.
     {"CharacterOfCtrlZUnderOtherScan", Keys({"1", KeyCode{0x001A}, "1", KeyCode{0xE01A}, "^X"}),
-     kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
+        kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
     {"CharacterOfCtrlXUnderOtherScan", Keys({"1", KeyCode{0x0018}, "1", KeyCode{0x2D00}, "^X"}),
-     kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
+        kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
 };
 INSTANTIATE_TEST_SUITE_P(Entries, DialogueTest, testing::ValuesIn(kEntries),
-                         [](const auto& testParam) { return std::string(testParam.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Clear drops the message being entered and starts from a register of 0; quit ends at once.
 const DialogueCase kClearAndQuit[] = {
@@ -203,20 +205,20 @@ const DialogueCase kClearAndQuit[] = {
     {"QuitAfterOneNodeDigit", Keys({"3^X"}), kIntroduction + kQuitAtNode, "3"},
     {"QuitAtTerminalPrompt", Keys({"1\r^X"}), kIntroduction + kNodePrompt + kTerminalPrompt + kLineBreak, "1"},
     {"ClearAtNodePrompt", Keys({"1\r1\r^Z1\r1\r^X"}),
-     kIntroduction + Lines({"     16 0010h"}) + kNodePrompt + kLineBreak + kIntroduction +
-         Lines({"     16 0010h"}) + kQuitAtNode,
-     "1111"},
+        kIntroduction + Lines({"     16 0010h"}) + kNodePrompt + kLineBreak + kIntroduction + Lines({"     16 0010h"}) +
+            kQuitAtNode,
+        "1111"},
     {"ClearAfterOneTerminalDigit", Keys({"1\r1\r2\r2^Z1\r1\r^X"}),
-     kIntroduction + Lines({"     16 0010h"}) + kNodePrompt + kTerminalPrompt + kLineBreak + kIntroduction +
-         Lines({"     16 0010h"}) + kQuitAtNode,
-     "112211"},
+        kIntroduction + Lines({"     16 0010h"}) + kNodePrompt + kTerminalPrompt + kLineBreak + kIntroduction +
+            Lines({"     16 0010h"}) + kQuitAtNode,
+        "112211"},
     {"ClearTwiceThenQuitAtTerminal", Keys({"^Z^Z7\r^X"}),
-     kIntroduction + kNodePrompt + kLineBreak + kIntroduction + kNodePrompt + kLineBreak + kIntroduction +
-         kNodePrompt + kTerminalPrompt + kLineBreak,
-     "7"},
+        kIntroduction + kNodePrompt + kLineBreak + kIntroduction + kNodePrompt + kLineBreak + kIntroduction +
+            kNodePrompt + kTerminalPrompt + kLineBreak,
+        "7"},
 };
 INSTANTIATE_TEST_SUITE_P(ClearAndQuit, DialogueTest, testing::ValuesIn(kClearAndQuit),
-                         [](const auto& testParam) { return std::string(testParam.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // The dialogue is held to the copy in ExpectedOutput.h; this checks the copy itself.
 TEST(TextsTest, ExpectedIntroductionIs246Bytes) { EXPECT_EQ(kIntroduction.size(), 246u); }

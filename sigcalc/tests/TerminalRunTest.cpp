@@ -24,7 +24,8 @@ using testing_support::SameSettings;
 using testing_support::TerminalSession;
 
 // A digit as the display shows it: green.
-std::string Echo(std::string_view digits) {
+std::string Echo(std::string_view digits)
+{
     std::string shown;
     for (const char digit : digits) {
         shown += "\x1b[32m";
@@ -38,12 +39,14 @@ std::string Signature(std::string_view value) { return "  SIGNATURE:" + std::str
 
 class TerminalRunTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(session.WaitForRawMode());
         ASSERT_EQ(session.ReadUntil(kIntroduction + kNodePrompt), kIntroduction + kNodePrompt);
     }
 
-    void ExpectExitZeroAndTerminalAsBefore() {
+    void ExpectExitZeroAndTerminalAsBefore()
+    {
         const auto status = session.WaitForExit();
         ASSERT_TRUE(status.has_value()) << "still running";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
@@ -53,7 +56,8 @@ protected:
     TerminalSession session;
 };
 
-TEST_F(TerminalRunTest, TerminalIsRawWhileRunning) {
+TEST_F(TerminalRunTest, TerminalIsRawWhileRunning)
+{
     const termios raw = session.CurrentSettings();
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
     EXPECT_NE(raw.c_lflag & ISIG, 0u) << "Ctrl+C must stay the break key";
@@ -64,7 +68,8 @@ TEST_F(TerminalRunTest, TerminalIsRawWhileRunning) {
 }
 
 // The digits are shown once, by the program; the Enter that ends the terminal entry not at all.
-TEST_F(TerminalRunTest, EchoesDigitsOnceAndHidesTheEndingKey) {
+TEST_F(TerminalRunTest, EchoesDigitsOnceAndHidesTheEndingKey)
+{
     session.Type("12");
     EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("12") + kTerminalPrompt);
     session.Type("\r");
@@ -74,7 +79,8 @@ TEST_F(TerminalRunTest, EchoesDigitsOnceAndHidesTheEndingKey) {
     ExpectExitZeroAndTerminalAsBefore();
 }
 
-TEST_F(TerminalRunTest, ArrowKeyIsOneKey) {
+TEST_F(TerminalRunTest, ArrowKeyIsOneKey)
+{
     session.Type("1\x1b[A");
     EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("1") + kTerminalPrompt);
     session.Type("1\r");
@@ -82,25 +88,28 @@ TEST_F(TerminalRunTest, ArrowKeyIsOneKey) {
     EXPECT_EQ(session.ReadFor(200ms), "");
 }
 
-TEST_F(TerminalRunTest, LoneEscapeEndsEntryAfterShortWait) {
+TEST_F(TerminalRunTest, LoneEscapeEndsEntryAfterShortWait)
+{
     session.Type("5\x1b");
     EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("5") + kTerminalPrompt);
     session.Type("1\r");
     EXPECT_EQ(session.ReadUntil(kNodePrompt), Echo("1") + Signature("     80 0050h") + kNodePrompt);
 }
 
-TEST_F(TerminalRunTest, CtrlZClearsAndStartsOver) {
+TEST_F(TerminalRunTest, CtrlZClearsAndStartsOver)
+{
     session.Type("1\r1\r");
     EXPECT_EQ(session.ReadUntil(kNodePrompt),
-              Echo("1") + kTerminalPrompt + Echo("1") + Signature("     16 0010h") + kNodePrompt);
+        Echo("1") + kTerminalPrompt + Echo("1") + Signature("     16 0010h") + kNodePrompt);
     session.Type("\x1a");
     EXPECT_EQ(session.ReadUntil(kNodePrompt), kLineBreak + kIntroduction + kNodePrompt);
     session.Type("1\r1\r");
     EXPECT_EQ(session.ReadUntil(kNodePrompt),
-              Echo("1") + kTerminalPrompt + Echo("1") + Signature("     16 0010h") + kNodePrompt);
+        Echo("1") + kTerminalPrompt + Echo("1") + Signature("     16 0010h") + kNodePrompt);
 }
 
-TEST_F(TerminalRunTest, CtrlXAtTerminalPromptExitsZero) {
+TEST_F(TerminalRunTest, CtrlXAtTerminalPromptExitsZero)
+{
     session.Type("7\r");
     EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("7") + kTerminalPrompt);
     session.Type("\x18");
@@ -119,7 +128,8 @@ void PrintTo(const SignalCase& row, std::ostream* out) { *out << row.name; }
 
 class TerminalSignalTest : public TerminalRunTest, public testing::WithParamInterface<SignalCase> {};
 
-TEST_P(TerminalSignalTest, RestoresTerminalAndDiesOfTheSignal) {
+TEST_P(TerminalSignalTest, RestoresTerminalAndDiesOfTheSignal)
+{
     const SignalCase& row = GetParam();
     session.Type("3");
     EXPECT_EQ(session.ReadUntil(Echo("3")), Echo("3"));
@@ -135,14 +145,19 @@ TEST_P(TerminalSignalTest, RestoresTerminalAndDiesOfTheSignal) {
 }
 
 const SignalCase kSignals[] = {
-    {"CtrlC", SIGINT, true},    {"Terminate", SIGTERM, false}, {"HangUp", SIGHUP, false},
-    {"Quit", SIGQUIT, false},   {"Crash", SIGSEGV, false},     {"Abort", SIGABRT, false},
+    {"CtrlC", SIGINT, true},
+    {"Terminate", SIGTERM, false},
+    {"HangUp", SIGHUP, false},
+    {"Quit", SIGQUIT, false},
+    {"Crash", SIGSEGV, false},
+    {"Abort", SIGABRT, false},
 };
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest, testing::ValuesIn(kSignals),
-                         [](const auto& testParam) { return std::string(testParam.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Standard output to a file: the file holds the texts alone, the terminal the echo alone.
-TEST(TerminalRedirectedOutputTest, EchoStaysOffStandardOutput) {
+TEST(TerminalRedirectedOutputTest, EchoStaysOffStandardOutput)
+{
     const std::string outputFile = testing::TempDir() + "sigcalc_output_" + std::to_string(getpid());
     {
         TerminalSession session(outputFile);

@@ -3,8 +3,8 @@
 // Every step is checked as it happens and a failure raises EInOutError; the file
 // is released on every path, also when the caller never reaches Close.
 
-#include <memory>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 

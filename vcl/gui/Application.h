@@ -43,8 +43,7 @@ public:
 
     // Builds a form from its stored layout and runs its OnCreate; the first
     // form created becomes the main form. The application owns the forms.
-    template <class TFormClass>
-    void CreateForm(TFormClass*& reference)
+    template <class TFormClass> void CreateForm(TFormClass*& reference)
     {
         auto* form = new TFormClass();
         reference = form;
@@ -68,8 +67,7 @@ public:
 
     // Runs one step of ours that calls into Qt, where Qt may call our
     // handlers back synchronously; their first error is rethrown here.
-    template <class Step>
-    void CallQt(Step&& step)
+    template <class Step> void CallQt(Step&& step)
     {
         QtCallFrame frame(*this);
         step();

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace vcl {
 
 class TControl {
@@ -59,8 +58,7 @@ protected:
 // A windowed control: one that takes the focus, over the Qt widget that draws
 // it. Leaving it runs OnExit and a key going down runs OnKeyDown, as for
 // every windowed control of the platform.
-template <class QtWidget>
-class TWinControl : public QtWidget, public TControl {
+template <class QtWidget> class TWinControl : public QtWidget, public TControl {
 public:
     explicit TWinControl(QWidget* parent) : QtWidget(parent), TControl(this) {}
 

@@ -42,7 +42,8 @@ constexpr std::array<ButtonKind, 4> ButtonKinds = {{
 
 int MessageDlg(std::string_view message, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons)
 {
-    const auto kind = std::find_if(DialogKinds.begin(), DialogKinds.end(), [&](const auto& k) { return k.type == type; });
+    const auto kind =
+        std::find_if(DialogKinds.begin(), DialogKinds.end(), [&](const auto& k) { return k.type == type; });
     QWidget* parent = Application->activeModalWidget() ? Application->activeModalWidget() : Application->activeWindow();
     QMessageBox box(kind->icon, QString::fromLatin1(kind->caption), ToQString(message), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);

@@ -33,8 +33,8 @@ void TPanel::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     // The platform keeps the caption clear of the bevel by a few pixels.
     const int margin = frameWidth() + fontMetrics().averageCharWidth() / 2;
-    painter.drawText(contentsRect().adjusted(margin, 0, -margin, 0), static_cast<int>(alignment_ | Qt::TextSingleLine),
-        caption_);
+    painter.drawText(
+        contentsRect().adjusted(margin, 0, -margin, 0), static_cast<int>(alignment_ | Qt::TextSingleLine), caption_);
 }
 
 TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent), TControl(this)

@@ -90,8 +90,8 @@ void TForm::ScaleToScreen()
     for (QWidget* widget : client->findChildren<QWidget*>()) {
         if (!dynamic_cast<TControl*>(widget)) continue;
         const QRect place = widget->geometry();
-        widget->setGeometry(Scaled(place.x(), dpi), Scaled(place.y(), dpi), Scaled(place.width(), dpi),
-            Scaled(place.height(), dpi));
+        widget->setGeometry(
+            Scaled(place.x(), dpi), Scaled(place.y(), dpi), Scaled(place.width(), dpi), Scaled(place.height(), dpi));
         ApplyFont(*widget, *widget, dpi);
     }
 }
@@ -107,7 +107,8 @@ void TForm::BindHandlers(const THandlers& handlers)
             const auto handler = handlers.find(handlerName.toStdString());
             const char* failure = nullptr;
             if (handler == handlers.end()) failure = "the form has no such handler";
-            else if (!BindEvent(*object, eventName.toStdString(), handler->second)) failure = "no such event of that kind";
+            else if (!BindEvent(*object, eventName.toStdString(), handler->second))
+                failure = "no such event of that kind";
             // A layout that names what the form does not offer is a fault of the program itself.
             if (failure)
                 throw std::logic_error(QStringLiteral("%1.%2 = %3: %4")
@@ -123,7 +124,8 @@ bool TForm::BindEvent(QObject& object, const std::string& eventName, const THand
     const auto* notify = std::get_if<TNotifyEvent>(&handler);
     if (&object == this) {
         if (eventName == "OnCreate" && notify) OnCreate = *notify;
-        else if (const auto* close = std::get_if<TCloseEvent>(&handler); eventName == "OnClose" && close) OnClose = *close;
+        else if (const auto* close = std::get_if<TCloseEvent>(&handler); eventName == "OnClose" && close)
+            OnClose = *close;
         else return false;
         return true;
     }
@@ -133,7 +135,8 @@ bool TForm::BindEvent(QObject& object, const std::string& eventName, const THand
         return false;
     }
     if (auto* item = qobject_cast<QAction*>(&object); item && notify && eventName == "OnClick") {
-        connect(item, &QAction::triggered, this, [item, click = *notify] { Application->Dispatch([&] { click(item); }); });
+        connect(
+            item, &QAction::triggered, this, [item, click = *notify] { Application->Dispatch([&] { click(item); }); });
         return true;
     }
     return false;

@@ -62,20 +62,18 @@ protected:
     // that it names, then tell every control that the layout is read.
     void ReadLayout(const THandlers& handlers);
 
-    template <class Form>
-    THandler Bind(void (Form::*method)(TObject*))
+    template <class Form> THandler Bind(void (Form::*method)(TObject*))
     {
         Form* form = static_cast<Form*>(this);
         return TNotifyEvent([form, method](TObject* sender) { (form->*method)(sender); });
     }
-    template <class Form>
-    THandler Bind(void (Form::*method)(TObject*, Word&, TShiftState))
+    template <class Form> THandler Bind(void (Form::*method)(TObject*, Word&, TShiftState))
     {
         Form* form = static_cast<Form*>(this);
-        return TKeyEvent([form, method](TObject* sender, Word& key, TShiftState shift) { (form->*method)(sender, key, shift); });
+        return TKeyEvent(
+            [form, method](TObject* sender, Word& key, TShiftState shift) { (form->*method)(sender, key, shift); });
     }
-    template <class Form>
-    THandler Bind(void (Form::*method)(TObject*, TCloseAction&))
+    template <class Form> THandler Bind(void (Form::*method)(TObject*, TCloseAction&))
     {
         Form* form = static_cast<Form*>(this);
         return TCloseEvent([form, method](TObject* sender, TCloseAction& action) { (form->*method)(sender, action); });

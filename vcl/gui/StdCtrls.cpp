@@ -171,10 +171,7 @@ public:
 
     const TListSource* source = nullptr;
 
-    int rowCount(const QModelIndex& parent) const override
-    {
-        return parent.isValid() || !source ? 0 : source->Count();
-    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() || !source ? 0 : source->Count(); }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role != Qt::DisplayRole || !source || index.row() < 0 || index.row() >= source->Count()) return {};

@@ -33,7 +33,6 @@ public:
     TNotifyEvent OnChange;
     using TControl::BindEvent;
     bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
-
 };
 
 // A multi-line, word-wrapping text box; Tab moves the focus on, Enter starts

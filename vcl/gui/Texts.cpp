@@ -72,10 +72,7 @@ std::string FromCrLf(std::string_view text)
     return result;
 }
 
-std::string_view GetShortHint(std::string_view hint)
-{
-    return hint.substr(0, hint.find('|'));
-}
+std::string_view GetShortHint(std::string_view hint) { return hint.substr(0, hint.find('|')); }
 
 std::string_view GetLongHint(std::string_view hint)
 {

@@ -21,8 +21,7 @@ std::string WriteFailedFor(std::string_view fileName)
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view key,
-                                 std::string_view defaultValue) const
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
     return ReadProfileString(fileName_, section, key, defaultValue);
 }

@@ -72,7 +72,7 @@ struct KeyPlace {
     bool keyFound = false;
     std::size_t valueBegin = 0;  // the key's value, when found
     std::size_t valueEnd = 0;
-    Line lastLineOfSection;      // its header or last key line, when the section is found
+    Line lastLineOfSection;  // its header or last key line, when the section is found
 };
 
 KeyPlace LocateKey(std::string_view text, std::string_view section, std::string_view key)
@@ -145,7 +145,8 @@ std::string ConfigDirectory()
 // open that follows to report, which also covers a "directory" that is a regular file.
 void MakeDirectories(const std::string& directory)
 {
-    for (std::size_t slash = directory.find('/', 1); slash != std::string::npos; slash = directory.find('/', slash + 1)) {
+    for (std::size_t slash = directory.find('/', 1); slash != std::string::npos;
+         slash = directory.find('/', slash + 1)) {
         ::mkdir(directory.substr(0, slash).c_str(), 0700);
     }
     ::mkdir(directory.c_str(), 0700);
@@ -264,7 +265,7 @@ bool ReplaceFile(const std::string& path, std::string_view text, mode_t permissi
     FileDescriptor copy(::mkostemp(copyPath.data(), O_CLOEXEC));
     if (!copy.Valid()) return false;
     const bool written = ::fchmod(copy.Get(), permissions) == 0 && WriteWhole(copy.Get(), text) &&
-                         ::fsync(copy.Get()) == 0 && copy.Close();
+        ::fsync(copy.Get()) == 0 && copy.Close();
     if (!written || ::rename(copyPath.c_str(), path.c_str()) != 0) {
         ::unlink(copyPath.c_str());
         return false;
@@ -284,16 +285,15 @@ std::string ProfilePath(std::string_view fileName)
     return ConfigDirectory() + "/" + std::string(fileName);
 }
 
-std::optional<std::string_view> FindProfileValue(std::string_view text, std::string_view section,
-                                                 std::string_view key)
+std::optional<std::string_view> FindProfileValue(std::string_view text, std::string_view section, std::string_view key)
 {
     const KeyPlace place = LocateKey(text, section, key);
     if (!place.keyFound) return std::nullopt;
     return text.substr(place.valueBegin, place.valueEnd - place.valueBegin);
 }
 
-std::string SetProfileValue(std::string_view text, std::string_view section, std::string_view key,
-                            std::string_view value)
+std::string SetProfileValue(
+    std::string_view text, std::string_view section, std::string_view key, std::string_view value)
 {
     const KeyPlace place = LocateKey(text, section, key);
     const std::string_view lineEnd = LineEndOf(text);
@@ -320,8 +320,8 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
     return result;
 }
 
-std::string ReadProfileString(std::string_view fileName, std::string_view section, std::string_view key,
-                              std::string_view defaultValue)
+std::string ReadProfileString(
+    std::string_view fileName, std::string_view section, std::string_view key, std::string_view defaultValue)
 {
     std::string_view value = defaultValue;
     std::string text;
@@ -332,8 +332,8 @@ std::string ReadProfileString(std::string_view fileName, std::string_view sectio
     return std::string(value.substr(0, ProfileValueLimit));
 }
 
-bool WriteProfileString(std::string_view fileName, std::string_view section, std::string_view key,
-                        std::string_view value)
+bool WriteProfileString(
+    std::string_view fileName, std::string_view section, std::string_view key, std::string_view value)
 {
     if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) return false;
     const std::string path = ProfilePath(fileName);
@@ -345,8 +345,8 @@ bool WriteProfileString(std::string_view fileName, std::string_view section, std
     struct stat status {};
     std::string text;
     const bool replaced = ::fstat(current.file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
-                          ReadWhole(current.file.Get(), text) &&
-                          ReplaceFile(path, SetProfileValue(text, section, key, value), status.st_mode & 07777);
+        ReadWhole(current.file.Get(), text) &&
+        ReplaceFile(path, SetProfileValue(text, section, key, value), status.st_mode & 07777);
     // A failed first write leaves no empty file behind; the lock keeps others off it meanwhile.
     if (!replaced && current.created) ::unlink(path.c_str());
     return replaced;

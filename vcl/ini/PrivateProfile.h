@@ -49,24 +49,23 @@ inline constexpr std::size_t ProfileValueLimit = ShortString::MaxLength;
 std::string ProfilePath(std::string_view fileName);
 
 // The value of key in section within the text of a profile file, when the key is there.
-std::optional<std::string_view> FindProfileValue(std::string_view text, std::string_view section,
-                                                 std::string_view key);
+std::optional<std::string_view> FindProfileValue(std::string_view text, std::string_view section, std::string_view key);
 
 // The text with key in section set to value, as the write rules above describe.
-std::string SetProfileValue(std::string_view text, std::string_view section, std::string_view key,
-                            std::string_view value);
+std::string SetProfileValue(
+    std::string_view text, std::string_view section, std::string_view key, std::string_view value);
 
 // The key's value, cut to ProfileValueLimit bytes; defaultValue (cut likewise) when the file
 // cannot be read or holds no such section or key.
-std::string ReadProfileString(std::string_view fileName, std::string_view section, std::string_view key,
-                              std::string_view defaultValue);
+std::string ReadProfileString(
+    std::string_view fileName, std::string_view section, std::string_view key, std::string_view defaultValue);
 
 // Sets the key's value, creating the configuration directory (mode 0700), the file, the section
 // and the key as needed. The file is replaced as a whole by renaming a finished copy over it,
 // under an exclusive lock on the file, so neither a crash nor a full disk leaves it torn and
 // writers running at once do not lose each other's keys; its permission bits are kept.
 // Returns false when the write did not happen, in which case the file is as it was.
-bool WriteProfileString(std::string_view fileName, std::string_view section, std::string_view key,
-                        std::string_view value);
+bool WriteProfileString(
+    std::string_view fileName, std::string_view section, std::string_view key, std::string_view value);
 
 }  // namespace vcl

@@ -50,15 +50,12 @@ QRegularExpression PatternExpression(const QString& pattern)
 {
     QString expression;
     for (const QChar c : pattern) {
-        if (c == u'*')
-            expression += QStringLiteral(".*");
-        else if (c == u'?')
-            expression += u'.';
-        else
-            expression += QRegularExpression::escape(QString(c));
+        if (c == u'*') expression += QStringLiteral(".*");
+        else if (c == u'?') expression += u'.';
+        else expression += QRegularExpression::escape(QString(c));
     }
-    return QRegularExpression(QRegularExpression::anchoredPattern(expression),
-                              QRegularExpression::CaseInsensitiveOption);
+    return QRegularExpression(
+        QRegularExpression::anchoredPattern(expression), QRegularExpression::CaseInsensitiveOption);
 }
 
 // Lists the files that the chosen patterns let through, and every directory. Qt's own name
@@ -73,8 +70,7 @@ public:
         for (const QString& pattern : patterns) {
             expressions_.append(PatternExpression(pattern));
             // "NAME.*" also takes NAME without an extension, so "*.*" takes every file.
-            if (pattern.endsWith(QStringLiteral(".*")))
-                expressions_.append(PatternExpression(pattern.chopped(2)));
+            if (pattern.endsWith(QStringLiteral(".*"))) expressions_.append(PatternExpression(pattern.chopped(2)));
         }
         matchesAll_ = patterns.isEmpty();
         invalidateFilter();
@@ -85,12 +81,10 @@ protected:
     {
         const auto* files = static_cast<const QFileSystemModel*>(sourceModel());
         const QModelIndex entry = files->index(sourceRow, 0, sourceParent);
-        if (matchesAll_ || files->isDir(entry))
-            return true;
+        if (matchesAll_ || files->isDir(entry)) return true;
         const QString name = files->fileName(entry);
         for (const QRegularExpression& expression : expressions_) {
-            if (expression.match(name).hasMatch())
-                return true;
+            if (expression.match(name).hasMatch()) return true;
         }
         return false;
     }
@@ -113,8 +107,7 @@ bool IsReadOnly(const QFileInfo& file)
 // the user confirms a name.
 class FileSaveDialog : public QFileDialog {
 public:
-    FileSaveDialog(QWidget* parent, TSaveDialog::TOptions options)
-        : QFileDialog(parent), options_(options)
+    FileSaveDialog(QWidget* parent, TSaveDialog::TOptions options) : QFileDialog(parent), options_(options)
     {
         // Qt's own widgets rather than the desktop's dialog: the checks below need accept().
         setOption(DontUseNativeDialog);
@@ -132,18 +125,16 @@ public:
 
     void ShowFilterChoices(const QList<FilterChoice>& choices)
     {
-        if (choices.isEmpty())
-            return;
+        if (choices.isEmpty()) return;
         QStringList descriptions;
-        for (const FilterChoice& choice : choices)
-            descriptions.append(choice.description);
+        for (const FilterChoice& choice : choices) descriptions.append(choice.description);
         setNameFilters(descriptions);
         QComboBox* fileTypes = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         // Qt's handler of a pick would rewrite the extension of the typed name to the pattern's
         // ("x.pas" becomes "x.*"); the platform leaves the name alone, so the pick is ours alone.
         disconnect(fileTypes, SIGNAL(activated(int)), this, SLOT(_q_useNameFilter(int)));
-        connect(fileTypes, &QComboBox::activated, this,
-                [this, choices](int index) { UseChoice(choices.value(index)); });
+        connect(
+            fileTypes, &QComboBox::activated, this, [this, choices](int index) { UseChoice(choices.value(index)); });
         UseChoice(choices.first());
     }
 
@@ -154,8 +145,7 @@ public:
         // Set even when there is no last path: Qt would reopen a directory kept from an earlier run.
         const bool hasDirectory = !lastPath.isEmpty() && last.absoluteDir().exists();
         setDirectory(hasDirectory ? last.absolutePath() : QDir::currentPath());
-        if (!lastPath.isEmpty())
-            selectFile(last.fileName());
+        if (!lastPath.isEmpty()) selectFile(last.fileName());
     }
 
     QString ChosenPath() const
@@ -182,8 +172,7 @@ public:
                 Refuse(QString::fromLatin1(Texts::FileReadOnly).arg(target.fileName()));
                 return;
             }
-            if (options_.testFlag(TSaveDialog::ofOverwritePrompt) && !ConfirmReplace(target.fileName()))
-                return;
+            if (options_.testFlag(TSaveDialog::ofOverwritePrompt) && !ConfirmReplace(target.fileName())) return;
         }
         QFileDialog::accept();
     }
@@ -198,16 +187,12 @@ private:
         static_cast<QFileSystemModel*>(patternFilter_->sourceModel())->setNameFilters({});
     }
 
-    void Refuse(const QString& message)
-    {
-        QMessageBox::warning(this, windowTitle(), message);
-    }
+    void Refuse(const QString& message) { QMessageBox::warning(this, windowTitle(), message); }
 
     bool ConfirmReplace(const QString& name)
     {
-        QMessageBox question(QMessageBox::Warning, windowTitle(),
-                             QString::fromLatin1(Texts::ReplaceQuestion).arg(name),
-                             QMessageBox::Yes | QMessageBox::No, this);
+        QMessageBox question(QMessageBox::Warning, windowTitle(), QString::fromLatin1(Texts::ReplaceQuestion).arg(name),
+            QMessageBox::Yes | QMessageBox::No, this);
         // A stray Enter keeps the old file.
         question.setDefaultButton(QMessageBox::No);
         return question.exec() == QMessageBox::Yes;
@@ -226,8 +211,7 @@ bool TSaveDialog::Execute(QWidget* parent)
     FileSaveDialog dialog(parent, options_);
     dialog.ShowFilterChoices(ParseFilter(filter_));
     dialog.Offer(fileName_);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
+    if (dialog.exec() != QDialog::Accepted) return false;
     fileName_ = dialog.ChosenPath();
     return true;
 }

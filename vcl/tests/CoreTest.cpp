@@ -28,9 +28,16 @@ TEST(Names, FoldOnlyTheAsciiLetters)
         int order;
     };
     const Case cases[] = {
-        {"Value1", "VALUE1", 0}, {"Value_1", "Value1", 1}, {"0", "A", -1},     {"Z", "_", -1},
-        {"a", "B", -1},          {"ab", "a", 1},           {"\xE4", "\xC4", 1}, {"", "", 0},
-        {"[", "a", 1},           {"`", "A", 1},
+        {"Value1", "VALUE1", 0},
+        {"Value_1", "Value1", 1},
+        {"0", "A", -1},
+        {"Z", "_", -1},
+        {"a", "B", -1},
+        {"ab", "a", 1},
+        {"\xE4", "\xC4", 1},
+        {"", "", 0},
+        {"[", "a", 1},
+        {"`", "A", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vcl::CompareNames(c.a, c.b), c.order) << c.a << " vs " << c.b;

@@ -47,8 +47,8 @@ WindowState State()
 void PrintTo(const WindowState& s, std::ostream* out)
 {
     *out << s.name << "|" << s.base << "|" << s.group << "|" << s.comment << "|" << s.type << "|" << s.prop << "|"
-         << s.read << "|" << s.write << "|" << s.defaultValue << "|" << s.published << s.propEnabled
-         << s.removeEnabled << "|" << s.entries;
+         << s.read << "|" << s.write << "|" << s.defaultValue << "|" << s.published << s.propEnabled << s.removeEnabled
+         << "|" << s.entries;
 }
 
 }  // namespace
@@ -154,8 +154,7 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, CloseTest, ::testing::Values("Exit", "Alt+X",
 TEST_F(WindowTest, AboutBoxOpensAgainAndAgainAndClosesByOkEnterAndItsClose)
 {
     const int dpi = AboutBox->ScreenDpi();
-    EXPECT_EQ(AboutBox->centralWidget()->size(),
-        QSize(vcl::TForm::Scaled(373, dpi), vcl::TForm::Scaled(273, dpi)));
+    EXPECT_EQ(AboutBox->centralWidget()->size(), QSize(vcl::TForm::Scaled(373, dpi), vcl::TForm::Scaled(273, dpi)));
     EXPECT_EQ(AboutBox->ProductName->text(), "Kelvane");
     EXPECT_TRUE(AboutBox->ProductName->font().bold());
     EXPECT_EQ(AboutBox->ProductName->font().pixelSize(), vcl::TForm::Scaled(22, dpi));

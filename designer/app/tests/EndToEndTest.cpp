@@ -15,10 +15,7 @@
 
 namespace {
 
-QByteArray BlinkUnit()
-{
-    return QByteArray::fromStdString(torwick::testing::BlinkUnit);
-}
+QByteArray BlinkUnit() { return QByteArray::fromStdString(torwick::testing::BlinkUnit); }
 
 void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
 

@@ -125,7 +125,10 @@ TEST_F(WindowTest, EachControlHasThePlaceCaptionHintAndStateOfTheLayout)
         EXPECT_EQ(control->Enabled(), row.enabled);
         // Tooltips: only the speed buttons with a short hint.
         const QString tooltip = widget->toolTip();
-        EXPECT_EQ(tooltip, row.name == std::string("SaveBtn") ? "Save" : row.name == std::string("ExitBtn") ? "Exit" : "");
+        EXPECT_EQ(tooltip,
+            row.name == std::string("SaveBtn")       ? "Save"
+                : row.name == std::string("ExitBtn") ? "Exit"
+                                                     : "");
         if (row.tab < 0 && !qobject_cast<QGroupBox*>(widget) && !qobject_cast<vcl::TPanel*>(widget)) {
             EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
         }
@@ -214,11 +217,12 @@ TEST_F(WindowTest, FirstStartState)
         QStringList({"TComponent", "TControl", "TGraphicControl", "TWinControl", "TCustomComboBox", "TCustomControl",
             "TButtonControl", "TScrollBar", "TScrollingWinControl", "TForm", "TCustomListBox", "TCustomEdit",
             "TComboBox"}));
-    EXPECT_EQ(Entries(MainForm->CGroup), QStringList({"Standard", "Additional", "Data Access", "Data Controls",
-                                             "Dialogs", "System", "VBX", "Samples", ""}));
-    EXPECT_EQ(Entries(MainForm->PType), QStringList({"Boolean", "String", "TObject", "Integer", "TFontName",
-                                            "TFontProperty", "Float", "TClass", "TMethod", "TComponent", "TColor",
-                                            "Char"}));
+    EXPECT_EQ(Entries(MainForm->CGroup),
+        QStringList(
+            {"Standard", "Additional", "Data Access", "Data Controls", "Dialogs", "System", "VBX", "Samples", ""}));
+    EXPECT_EQ(Entries(MainForm->PType),
+        QStringList({"Boolean", "String", "TObject", "Integer", "TFontName", "TFontProperty", "Float", "TClass",
+            "TMethod", "TComponent", "TColor", "Char"}));
     for (TIniCombo* box : {MainForm->CBase, MainForm->CGroup, MainForm->PType}) {
         EXPECT_EQ(box->Filename, "torwick.ini");
         EXPECT_EQ(box->Section, "Lists");

@@ -23,10 +23,10 @@ namespace {
 using Entries = std::vector<std::string>;
 
 const Entries BaseClasses = {"TComponent", "TControl", "TGraphicControl", "TWinControl", "TCustomComboBox",
-    "TCustomControl", "TButtonControl", "TScrollBar", "TScrollingWinControl", "TForm", "TCustomListBox",
-    "TCustomEdit", "TComboBox"};
-const Entries PalettePages = {"Standard", "Additional", "Data Access", "Data Controls", "Dialogs", "System", "VBX",
-    "Samples", ""};
+    "TCustomControl", "TButtonControl", "TScrollBar", "TScrollingWinControl", "TForm", "TCustomListBox", "TCustomEdit",
+    "TComboBox"};
+const Entries PalettePages = {
+    "Standard", "Additional", "Data Access", "Data Controls", "Dialogs", "System", "VBX", "Samples", ""};
 const Entries PropertyTypes = {"Boolean", "String", "TObject", "Integer", "TFontName", "TFontProperty", "Float",
     "TClass", "TMethod", "TComponent", "TColor", "Char"};
 
@@ -446,8 +446,9 @@ TEST_F(PickListTest, AFailedWriteOnCtrlDelKeepsTheRemovalAndTheFile)
 
 TEST_F(PickListTest, AStoreKeepsEveryOtherByteOfTheFile)
 {
-    const std::string before = "; the designer's own, caf\xE9\r\n[Window]\r\nLeft=10\r\n\r\n[lists]\r\nGroups=Standard|Mine|\r\n"
-                               "; kept with the lists\r\n\r\n[Other]\r\nclasses=keep\r\n";
+    const std::string before =
+        "; the designer's own, caf\xE9\r\n[Window]\r\nLeft=10\r\n\r\n[lists]\r\nGroups=Standard|Mine|\r\n"
+        "; kept with the lists\r\n\r\n[Other]\r\nclasses=keep\r\n";
     ASSERT_NO_FATAL_FAILURE(StartOver(before));
     EXPECT_EQ(Listed(MainForm->CGroup), Entries({"Standard", "Mine"}));
     ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->CGroup, "Extra"));
@@ -456,9 +457,10 @@ TEST_F(PickListTest, AStoreKeepsEveryOtherByteOfTheFile)
     ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->CBase, "TCaf\u00E9"));
     ASSERT_NO_FATAL_FAILURE(LeaveByTab(MainForm->CBase));
     EXPECT_EQ(MainForm->CBase->Text(), "TCaf\xE9");
-    EXPECT_EQ(Stored(), "; the designer's own, caf\xE9\r\n[Window]\r\nLeft=10\r\n\r\n[lists]\r\nGroups=Standard|Mine|"
-                        "Extra|\r\nclasses=" + Joined(With(BaseClasses, "TCaf\xE9")) +
-                        "\r\n; kept with the lists\r\n\r\n[Other]\r\nclasses=keep\r\n");
+    EXPECT_EQ(Stored(),
+        "; the designer's own, caf\xE9\r\n[Window]\r\nLeft=10\r\n\r\n[lists]\r\nGroups=Standard|Mine|"
+        "Extra|\r\nclasses=" +
+            Joined(With(BaseClasses, "TCaf\xE9")) + "\r\n; kept with the lists\r\n\r\n[Other]\r\nclasses=keep\r\n");
 }
 
 TEST_F(PickListTest, AListPast255BytesGivesUpItsOldestEntries)

@@ -10,19 +10,30 @@ namespace {
 
 // The classic 16-colour palette of 4-bit bitmaps.
 const QSet<QRgb> classicPalette = {
-    0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0,
-    0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00, 0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF,
+    0xFF000000,
+    0xFF800000,
+    0xFF008000,
+    0xFF808000,
+    0xFF000080,
+    0xFF800080,
+    0xFF008080,
+    0xFFC0C0C0,
+    0xFF808080,
+    0xFFFF0000,
+    0xFF00FF00,
+    0xFFFFFF00,
+    0xFF0000FF,
+    0xFFFF00FF,
+    0xFF00FFFF,
+    0xFFFFFFFF,
 };
 
 constexpr QRgb transparent = 0x00000000;
 
-QImage loadArgb(const QString &path)
-{
-    return QImage(path).convertToFormat(QImage::Format_ARGB32);
-}
+QImage loadArgb(const QString& path) { return QImage(path).convertToFormat(QImage::Format_ARGB32); }
 
 // Every transparent pixel counts as the one transparent colour, as in an indexed bitmap.
-QSet<QRgb> coloursOf(const QImage &image)
+QSet<QRgb> coloursOf(const QImage& image)
 {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); ++y) {
@@ -34,10 +45,9 @@ QSet<QRgb> coloursOf(const QImage &image)
     return colours;
 }
 
-} // namespace
+}  // namespace
 
-class PicturesTest : public QObject
-{
+class PicturesTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -80,8 +90,7 @@ void PicturesTest::picture()
     QVERIFY2(colours.size() <= depth, qPrintable(QString::number(colours.size())));
     if (depth == 16) {
         for (const QRgb colour : colours) {
-            QVERIFY2(colour == transparent || classicPalette.contains(colour),
-                     qPrintable(QString::number(colour, 16)));
+            QVERIFY2(colour == transparent || classicPalette.contains(colour), qPrintable(QString::number(colour, 16)));
         }
     }
 

@@ -1,8 +1,8 @@
 #include "ModalDriver.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 

@@ -28,9 +28,9 @@ TEST_F(GuiLayer, EditRaisesChangeForEveryTypedKeyAndEverySetText)
     form->Edit1->SetText("xyz");
     form->Edit1->SetText("xyz");  // equal, byte for byte: nothing
     form->Edit1->SetEnabled(false);
-    form->Edit1->SetText("");     // a disabled box still raises it
-    EXPECT_EQ(Ran("Edit1Change"), Strings({"Edit1Change(Edit1)", "Edit1Change(Edit1)", "Edit1Change(Edit1)",
-                                        "Edit1Change(Edit1)"}));
+    form->Edit1->SetText("");  // a disabled box still raises it
+    EXPECT_EQ(Ran("Edit1Change"),
+        Strings({"Edit1Change(Edit1)", "Edit1Change(Edit1)", "Edit1Change(Edit1)", "Edit1Change(Edit1)"}));
     EXPECT_EQ(form->Edit1->Text(), "");
 }
 
@@ -40,7 +40,9 @@ TEST_F(GuiLayer, ChangeSetByAHandlerRunsNestedBeforeTheSetterReturns)
         form->Edit2->SetText(form->Edit1->Text());
         form->Log << "Edit1Change goes on";
     };
-    form->Then["Edit2Change"] = [&] { form->Log << "Edit2 holds " + QString::fromStdString(form->Edit2->Text().Str()); };
+    form->Then["Edit2Change"] = [&] {
+        form->Log << "Edit2 holds " + QString::fromStdString(form->Edit2->Text().Str());
+    };
     form->Edit1->setFocus();
     Type(form->Edit1, "Q");
     EXPECT_EQ(form->Log, Strings({"Edit1Change(Edit1)", "Edit2Change(Edit2)", "Edit2 holds Q", "Edit1Change goes on"}));
@@ -63,8 +65,9 @@ TEST_F(GuiLayer, ComboRaisesChangeOnlyForTypingAndPicking)
     combo.lineEdit()->selectAll();
     Type(&combo, "Ga");
     QTest::keyClick(&combo, Qt::Key_Down);  // the next entry, as a pick
-    EXPECT_EQ(Ran("Combo1"), Strings({"Combo1KeyDown 71", "Combo1Change(Combo1)", "Combo1KeyDown 65",
-                                   "Combo1Change(Combo1)", "Combo1KeyDown 40", "Combo1Change(Combo1)"}));
+    EXPECT_EQ(Ran("Combo1"),
+        Strings({"Combo1KeyDown 71", "Combo1Change(Combo1)", "Combo1KeyDown 65", "Combo1Change(Combo1)",
+            "Combo1KeyDown 40", "Combo1Change(Combo1)"}));
 }
 
 TEST_F(GuiLayer, ComboListOperationsKeepTextAndSelectionAsThePlatformDoes)
@@ -109,8 +112,9 @@ TEST_F(GuiLayer, ComboKeyDownGetsVirtualKeyAndShiftState)
     QTest::keyClick(form->Combo1, Qt::Key_Delete, Qt::ControlModifier);
     QTest::keyClick(form->Combo1, Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
     // The modifier keys themselves come down too, as on the platform.
-    EXPECT_EQ(form->Log, Strings({"Combo1KeyDown 17 Ctrl", "Combo1KeyDown 46 Ctrl", "Combo1KeyDown 16 Shift",
-                                  "Combo1KeyDown 17 Shift Ctrl", "Combo1KeyDown 46 Shift Ctrl"}));
+    EXPECT_EQ(form->Log,
+        Strings({"Combo1KeyDown 17 Ctrl", "Combo1KeyDown 46 Ctrl", "Combo1KeyDown 16 Shift",
+            "Combo1KeyDown 17 Shift Ctrl", "Combo1KeyDown 46 Shift Ctrl"}));
 }
 
 TEST_F(GuiLayer, RadioRaisesClickWhenItBecomesChecked)
@@ -128,10 +132,12 @@ TEST_F(GuiLayer, RadioRaisesClickWhenItBecomesChecked)
         {"click the checked one", [](TestForm& f) { QTest::mouseClick(f.Radio1, Qt::LeftButton); }, {}, true, false},
         {"click the other", [](TestForm& f) { QTest::mouseClick(f.Radio2, Qt::LeftButton); },
             Strings({"RadioClick(Radio2)"}), false, true},
-        {"arrow key to the other", [](TestForm& f) {
-             f.Radio1->setFocus();
-             QTest::keyClick(f.Radio1, Qt::Key_Down);
-         }, Strings({"RadioClick(Radio2)"}), false, true},
+        {"arrow key to the other",
+            [](TestForm& f) {
+                f.Radio1->setFocus();
+                QTest::keyClick(f.Radio1, Qt::Key_Down);
+            },
+            Strings({"RadioClick(Radio2)"}), false, true},
         {"uncheck", [](TestForm& f) { f.Radio1->SetChecked(false); }, {}, false, false},
     };
     for (const Case& c : cases) {

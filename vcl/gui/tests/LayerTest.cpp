@@ -51,8 +51,16 @@ TEST(GuiLayout, ScalingRoundsLikeMulDiv)
         int pixels, dpi, scaled;
     };
     for (const Case& c : std::vector<Case>{
-             {627, 96, 502}, {449, 96, 359}, {31, 96, 25}, {3, 96, 2}, {17, 96, 14}, {16, 96, 13},
-             {627, 120, 627}, {627, 144, 752}, {449, 192, 718}, {-5, 96, -4},
+             {627, 96, 502},
+             {449, 96, 359},
+             {31, 96, 25},
+             {3, 96, 2},
+             {17, 96, 14},
+             {16, 96, 13},
+             {627, 120, 627},
+             {627, 144, 752},
+             {449, 192, 718},
+             {-5, 96, -4},
          }) {
         SCOPED_TRACE(c.pixels);
         EXPECT_EQ(vcl::TForm::Scaled(c.pixels, c.dpi), c.scaled);
@@ -63,8 +71,9 @@ TEST_F(GuiLayer, LayoutIsScaledToTheScreenAndHandlersAreBoundByName)
 {
     const int dpi = form->ScreenDpi();
     EXPECT_EQ(form->centralWidget()->size(), QSize(vcl::TForm::Scaled(400, dpi), vcl::TForm::Scaled(300, dpi)));
-    EXPECT_EQ(form->Button1->geometry(), QRect(vcl::TForm::Scaled(8, dpi), vcl::TForm::Scaled(160, dpi),
-                                              vcl::TForm::Scaled(89, dpi), vcl::TForm::Scaled(33, dpi)));
+    EXPECT_EQ(form->Button1->geometry(),
+        QRect(vcl::TForm::Scaled(8, dpi), vcl::TForm::Scaled(160, dpi), vcl::TForm::Scaled(89, dpi),
+            vcl::TForm::Scaled(33, dpi)));
     EXPECT_EQ(form->centralWidget()->font().pixelSize(), vcl::TForm::Scaled(16, dpi));
     EXPECT_EQ(form->size(), form->minimumSize());  // fixed size
     EXPECT_EQ(form->size(), form->maximumSize());

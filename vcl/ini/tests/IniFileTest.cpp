@@ -1,7 +1,7 @@
 // TIniFile over real files in a temporary configuration directory.
 
-#include "Exceptions.h"
 #include "IniFile.h"
+#include "Exceptions.h"
 #include "PrivateProfile.h"
 
 #include <gtest/gtest.h>
@@ -203,22 +203,21 @@ TEST_F(IniFileTest, ReadingCutsTheValueAt255Bytes)
 
 TEST_F(IniFileTest, WritingKeepsEveryOtherByte)
 {
-    const std::string before =
-        "; settings\r\n"
-        "stray=before any section\r\n"
-        "\r\n"
-        "[Window]\r\n"
-        "  Left = 10 \r\n"
-        "[ lists ]  ; ours\r\n"
-        "Types=Boolean|\r\n"
-        "classes=TComponent|\r\n"
-        "; kept\r\n"
-        "Groups=Standard|\r\n"
-        "\r\n"
-        "[Lists]\r\n"
-        "classes=second section, unseen\r\n"
-        "[Other]\r\n"
-        "key=no final line end";
+    const std::string before = "; settings\r\n"
+                               "stray=before any section\r\n"
+                               "\r\n"
+                               "[Window]\r\n"
+                               "  Left = 10 \r\n"
+                               "[ lists ]  ; ours\r\n"
+                               "Types=Boolean|\r\n"
+                               "classes=TComponent|\r\n"
+                               "; kept\r\n"
+                               "Groups=Standard|\r\n"
+                               "\r\n"
+                               "[Lists]\r\n"
+                               "classes=second section, unseen\r\n"
+                               "[Other]\r\n"
+                               "key=no final line end";
     struct Case {
         const char* what;
         std::string key;
@@ -227,38 +226,38 @@ TEST_F(IniFileTest, WritingKeepsEveryOtherByte)
     };
     const Case cases[] = {
         {"replace", "classes", "TComponent|TMyBase|",
-         "; settings\r\n"
-         "stray=before any section\r\n"
-         "\r\n"
-         "[Window]\r\n"
-         "  Left = 10 \r\n"
-         "[ lists ]  ; ours\r\n"
-         "Types=Boolean|\r\n"
-         "classes=TComponent|TMyBase|\r\n"
-         "; kept\r\n"
-         "Groups=Standard|\r\n"
-         "\r\n"
-         "[Lists]\r\n"
-         "classes=second section, unseen\r\n"
-         "[Other]\r\n"
-         "key=no final line end"},
+            "; settings\r\n"
+            "stray=before any section\r\n"
+            "\r\n"
+            "[Window]\r\n"
+            "  Left = 10 \r\n"
+            "[ lists ]  ; ours\r\n"
+            "Types=Boolean|\r\n"
+            "classes=TComponent|TMyBase|\r\n"
+            "; kept\r\n"
+            "Groups=Standard|\r\n"
+            "\r\n"
+            "[Lists]\r\n"
+            "classes=second section, unseen\r\n"
+            "[Other]\r\n"
+            "key=no final line end"},
         {"add", "Extra", "x|",
-         "; settings\r\n"
-         "stray=before any section\r\n"
-         "\r\n"
-         "[Window]\r\n"
-         "  Left = 10 \r\n"
-         "[ lists ]  ; ours\r\n"
-         "Types=Boolean|\r\n"
-         "classes=TComponent|\r\n"
-         "; kept\r\n"
-         "Groups=Standard|\r\n"
-         "Extra=x|\r\n"
-         "\r\n"
-         "[Lists]\r\n"
-         "classes=second section, unseen\r\n"
-         "[Other]\r\n"
-         "key=no final line end"},
+            "; settings\r\n"
+            "stray=before any section\r\n"
+            "\r\n"
+            "[Window]\r\n"
+            "  Left = 10 \r\n"
+            "[ lists ]  ; ours\r\n"
+            "Types=Boolean|\r\n"
+            "classes=TComponent|\r\n"
+            "; kept\r\n"
+            "Groups=Standard|\r\n"
+            "Extra=x|\r\n"
+            "\r\n"
+            "[Lists]\r\n"
+            "classes=second section, unseen\r\n"
+            "[Other]\r\n"
+            "key=no final line end"},
     };
     for (const Case& c : cases) {
         WriteBytes(IniPath(), before);
@@ -308,20 +307,20 @@ TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesEverythingAsItWas)
     };
     const Case cases[] = {
         {"configuration directory is a regular file",
-         [this] {
-             fs::remove(config);
-             WriteBytes(config, "not a directory");
-         },
-         iniName, "A|"},
+            [this] {
+                fs::remove(config);
+                WriteBytes(config, "not a directory");
+            },
+            iniName, "A|"},
         {"configuration directory below a regular file",
-         [this] {
-             WriteBytes(root / "plain", "not a directory");
-             ::setenv("XDG_CONFIG_HOME", (root / "plain" / "config").c_str(), 1);
-         },
-         iniName, "A|"},
+            [this] {
+                WriteBytes(root / "plain", "not a directory");
+                ::setenv("XDG_CONFIG_HOME", (root / "plain" / "config").c_str(), 1);
+            },
+            iniName, "A|"},
         {"file is a directory", [this] { fs::create_directory(IniPath()); }, iniName, "A|"},
         {"value holding a line break", [this] { WriteBytes(IniPath(), "[Lists]\nclasses=old|\n"); }, iniName,
-         "A|\n[Lists]"},
+            "A|\n[Lists]"},
         {"directory part that does not exist", [] {}, (fs::path("/nonexistent-vcl-ini") / iniName).string(), "A|"},
     };
     for (const Case& c : cases) {
@@ -367,7 +366,7 @@ TEST_F(IniFileTest, AFullDiskLeavesTheOldFileAsItWas)
         ASSERT_GE(child, 0);
         if (child == 0) {
             std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit {};
+            rlimit limit{};
             ::getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = 8;
             ::setrlimit(RLIMIT_FSIZE, &limit);

@@ -17,12 +17,10 @@ namespace {
 
 constexpr int PollIntervalMs = 10;
 
-template <typename Child>
-Child& FindChild(QWidget& window, const char* name)
+template <typename Child> Child& FindChild(QWidget& window, const char* name)
 {
     auto* child = window.findChild<Child*>(QString::fromLatin1(name));
-    if (child == nullptr)
-        qFatal("%s has no child %s", window.metaObject()->className(), name);
+    if (child == nullptr) qFatal("%s has no child %s", window.metaObject()->className(), name);
     return *child;
 }
 
@@ -34,8 +32,7 @@ void RejectOpenDialogs()
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
         auto* dialog = qobject_cast<QDialog*>(window);
-        if (dialog != nullptr && dialog->isVisible())
-            dialog->reject();
+        if (dialog != nullptr && dialog->isVisible()) dialog->reject();
     }
 }
 
@@ -49,8 +46,8 @@ ModalScript::ModalScript(std::chrono::milliseconds timeout) : timeout_(timeout)
     waiting_.start();
 }
 
-ModalScript& ModalScript::AddStep(const QString& windowKind, std::function<bool(QWidget&)> fits,
-                                  std::function<void(QWidget&)> action)
+ModalScript& ModalScript::AddStep(
+    const QString& windowKind, std::function<bool(QWidget&)> fits, std::function<void(QWidget&)> action)
 {
     steps_.push_back({windowKind, std::move(fits), std::move(action)});
     return *this;
@@ -58,8 +55,7 @@ ModalScript& ModalScript::AddStep(const QString& windowKind, std::function<bool(
 
 QString ModalScript::Failure() const
 {
-    if (!failure_.isEmpty())
-        return failure_;
+    if (!failure_.isEmpty()) return failure_;
     if (next_ < steps_.size())
         return QStringLiteral("step %1 (a %2) never ran").arg(next_ + 1).arg(steps_[next_].windowKind);
     return {};
@@ -67,8 +63,7 @@ QString ModalScript::Failure() const
 
 void ModalScript::Poll()
 {
-    if (!failure_.isEmpty() || actionPending_)
-        return;
+    if (!failure_.isEmpty() || actionPending_) return;
     QWidget* modal = QApplication::activeModalWidget();
     if (next_ < steps_.size()) {
         if (modal != nullptr && steps_[next_].fits(*modal)) {
@@ -100,8 +95,7 @@ void ModalScript::RunSoon(const std::function<void(QWidget&)>& action, QWidget* 
     actionPending_ = true;
     QTimer::singleShot(0, &poll_, [this, action, target = QPointer<QWidget>(window)] {
         actionPending_ = false;
-        if (target != nullptr)
-            action(*target);
+        if (target != nullptr) action(*target);
     });
 }
 
@@ -146,14 +140,11 @@ void ChooseFileType(QFileDialog& dialog, int index)
 std::function<void(QMessageBox&)> Press(QMessageBox::StandardButton button, QString* seen)
 {
     return [button, seen](QMessageBox& box) {
-        if (seen != nullptr)
-            *seen = box.text();
+        if (seen != nullptr) *seen = box.text();
         QAbstractButton* pressed = box.button(button);
         // Not the box the script expected: close it unanswered; the test sees its text.
-        if (pressed == nullptr)
-            box.reject();
-        else
-            pressed->click();
+        if (pressed == nullptr) box.reject();
+        else pressed->click();
     };
 }
 

@@ -34,12 +34,12 @@ public:
 
     // The next step: once a Window is the active modal one, act on it. An action may open a
     // further modal window (pressing Enter may ask a question); the later steps answer it.
-    template <typename Window>
-    ModalScript& On(std::function<void(Window&)> action)
+    template <typename Window> ModalScript& On(std::function<void(Window&)> action)
     {
-        return AddStep(Window::staticMetaObject.className(),
-                       [](QWidget& window) { return qobject_cast<Window*>(&window) != nullptr; },
-                       [action](QWidget& window) { action(*qobject_cast<Window*>(&window)); });
+        return AddStep(
+            Window::staticMetaObject.className(),
+            [](QWidget& window) { return qobject_cast<Window*>(&window) != nullptr; },
+            [action](QWidget& window) { action(*qobject_cast<Window*>(&window)); });
     }
 
     // Every step ran and no window was left open past the timeout.
@@ -53,8 +53,8 @@ private:
         std::function<void(QWidget&)> action;
     };
 
-    ModalScript& AddStep(const QString& windowKind, std::function<bool(QWidget&)> fits,
-                         std::function<void(QWidget&)> action);
+    ModalScript& AddStep(
+        const QString& windowKind, std::function<bool(QWidget&)> fits, std::function<void(QWidget&)> action);
     void Poll();
     void RunSoon(const std::function<void(QWidget&)>& action, QWidget* window);
     void Fail(const QString& reason);

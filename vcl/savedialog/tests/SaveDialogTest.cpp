@@ -1,8 +1,8 @@
 // The save dialog driven through Qt's real file dialog: typed names, filter choices, the replace
 // question and the refusals, all answered from inside the modal loop by a ModalScript.
 
-#include "ModalScript.h"
 #include "SaveDialog.h"
+#include "ModalScript.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -103,8 +103,9 @@ void TSaveDialogTest::init()
     saveDialog_ = std::make_unique<TSaveDialog>();
     QVERIFY(saveDialog_->setProperty("Filter", PascalFilter));
     QVERIFY(saveDialog_->setProperty("Options", AllOptions));
-    QCOMPARE(saveDialog_->Options(), TSaveDialog::ofOverwritePrompt | TSaveDialog::ofHideReadOnly |
-                                         TSaveDialog::ofPathMustExist | TSaveDialog::ofNoReadOnlyReturn);
+    QCOMPARE(saveDialog_->Options(),
+        TSaveDialog::ofOverwritePrompt | TSaveDialog::ofHideReadOnly | TSaveDialog::ofPathMustExist |
+            TSaveDialog::ofNoReadOnlyReturn);
 }
 
 void TSaveDialogTest::cleanup()
@@ -124,8 +125,7 @@ void TSaveDialogTest::filterChoicesListFilesRegardlessOfCase()
     ModalScript script;
     script.On<QFileDialog>([&](QFileDialog& dialog) {
         const auto& fileTypes = *dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        for (int index = 0; index < fileTypes.count(); ++index)
-            choices.append(fileTypes.itemText(index));
+        for (int index = 0; index < fileTypes.count(); ++index) choices.append(fileTypes.itemText(index));
         choiceInForce = fileTypes.currentIndex();
         underPascal = ListedOnceSettled(dialog, {"a.pas", "B.PAS", "locked.pas", "sub"});
         QTest::keyClicks(&FileNameEdit(dialog), QStringLiteral("x.txt"));
@@ -233,12 +233,13 @@ void TSaveDialogTest::refusedNameKeepsTheDialogOpen_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("refusal");  // {folder} stands for the test's folder
 
-    QTest::newRow("missing directory")
-        << "missing/x.pas" << "The folder {folder}/missing does not exist.\nChoose an existing folder.";
-    QTest::newRow("a file for a directory")
-        << "a.pas/x.pas" << "The folder {folder}/a.pas does not exist.\nChoose an existing folder.";
+    QTest::newRow("missing directory") << "missing/x.pas"
+                                       << "The folder {folder}/missing does not exist.\nChoose an existing folder.";
+    QTest::newRow("a file for a directory") << "a.pas/x.pas"
+                                            << "The folder {folder}/a.pas does not exist.\nChoose an existing folder.";
     // Refused before any replace question.
-    QTest::newRow("read-only file") << "locked.pas" << "locked.pas is read-only.\nChoose another name.";
+    QTest::newRow("read-only file") << "locked.pas"
+                                    << "locked.pas is read-only.\nChoose another name.";
 }
 
 void TSaveDialogTest::refusedNameKeepsTheDialogOpen()
@@ -284,14 +285,12 @@ void TSaveDialogTest::eachOptionGatesItsCheck()
     QString question;
     ModalScript script;
     script.On<QFileDialog>(TypeFileName(typed));
-    if (asksToReplace)
-        script.On<QMessageBox>(Press(QMessageBox::Yes, &question));
+    if (asksToReplace) script.On<QMessageBox>(Press(QMessageBox::Yes, &question));
 
     QVERIFY(saveDialog_->Execute(nullptr));
     QVERIFY2(script.Finished(), qPrintable(script.Failure()));
     QCOMPARE(saveDialog_->FileName(), InFolder(typed));
-    if (asksToReplace)
-        QCOMPARE(question, typed + QStringLiteral(" already exists.\nDo you want to replace it?"));
+    if (asksToReplace) QCOMPARE(question, typed + QStringLiteral(" already exists.\nDo you want to replace it?"));
 }
 
 // The guard every window test relies on: a wrong script fails instead of hanging in exec().
