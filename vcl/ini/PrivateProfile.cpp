@@ -2,12 +2,16 @@
 
 #include "Names.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -117,6 +121,13 @@ bool EndsInBlankLine(std::string_view text)
     return text.empty() || text.ends_with('\n');
 }
 
+// The UTF-8 byte-order mark many editors put first: no part of the first line, kept on writing.
+std::string_view ByteOrderMarkOf(std::string_view text)
+{
+    constexpr std::string_view Mark = "\xEF\xBB\xBF";
+    return text.starts_with(Mark) ? Mark : std::string_view();
+}
+
 bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 // ---------------------------------------------------------------------------------------------
@@ -185,25 +196,51 @@ private:
     int fd_ = -1;
 };
 
+// O_NONBLOCK: an open never waits, as it would for a FIFO without a writer; O_NOCTTY: a
+// terminal named so never becomes ours.
 FileDescriptor OpenFile(const std::string& path, int flags, mode_t mode = 0)
 {
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
     } while (fd < 0 && errno == EINTR);
     return FileDescriptor(fd);
 }
 
-bool ReadWhole(int fd, std::string& text)
+bool IsRegularFile(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+enum class ReadOutcome { Failed, Whole, Cut };
+
+// Reads at most ProfileFileLimit bytes; Cut when the file holds more.
+ReadOutcome ReadBounded(int fd, std::string& text)
 {
     char buffer[16 * 1024];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const std::size_t room = ProfileFileLimit - text.size();
+        // One byte past the bound tells a file of exactly the bound from a larger one.
+        const std::size_t wanted = room == 0 ? 1 : std::min(room, sizeof buffer);
+        const ssize_t got = ::read(fd, buffer, wanted);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
+        if (got < 0) return ReadOutcome::Failed;
+        if (got == 0) return ReadOutcome::Whole;
+        if (room == 0) return ReadOutcome::Cut;
         text.append(buffer, static_cast<std::size_t>(got));
     }
+}
+
+// The text of a regular file, up to the bound. Anything else is not even opened: opening a
+// device may act on it, and reading one may never end.
+ReadOutcome ReadRegularFile(const std::string& path, std::string& text)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return ReadOutcome::Failed;
+    const FileDescriptor file = OpenFile(path, O_RDONLY);
+    if (!file.Valid() || !IsRegularFile(file.Get())) return ReadOutcome::Failed;
+    return ReadBounded(file.Get(), text);
 }
 
 bool WriteWhole(int fd, std::string_view text)
@@ -218,37 +255,83 @@ bool WriteWhole(int fd, std::string_view text)
     return true;
 }
 
-bool LockExclusive(int fd)
+// Polls rather than blocks, so that a lock nobody releases cannot hold the caller for ever.
+bool LockExclusive(int fd, std::chrono::steady_clock::time_point deadline)
 {
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(16));
+    }
+}
+
+// The name a write goes to: the path with the symbolic links at its end followed, also a last one
+// that leads nowhere yet. Nothing for a loop of links or a link that cannot be read.
+std::optional<std::string> FollowLinks(std::string path)
+{
+    // As many links in a row as the kernel follows.
+    constexpr int MaxLinks = 40;
+    for (int followed = 0; followed <= MaxLinks; ++followed) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return std::nullopt;
+        const std::string_view targetName(target, static_cast<std::size_t>(length));
+        const std::size_t slash = path.rfind('/');
+        if (targetName.starts_with('/') || slash == std::string::npos) path = targetName;
+        else path = path.substr(0, slash + 1).append(targetName);
+    }
+    return std::nullopt;
 }
 
 struct LockedFile {
     FileDescriptor file;
+    std::string path;  // the file itself, past any symbolic link
+    struct stat status {};
     bool created = false;  // it did not exist before this write
 };
 
-// Opens the file by name, creating it empty when missing, and locks it. The lock lives on the
-// file itself, and every write renames a new file over the name, so a writer that waited may
-// hold the lock of a file that is no longer the one named: it then tries again on the new one.
-LockedFile OpenLocked(const std::string& path)
+// Opens the file that the name leads to, creating it empty when missing, and locks it. Only a
+// regular file within the bound that this user may write is opened. The lock lives on the file
+// itself, and every write renames a new file over the name, so a writer that waited may hold the
+// lock of a file that is no longer the one named: it then tries again on the new one, whose holder
+// gets a wait of its own, since the last holder has finished.
+LockedFile OpenLocked(const std::string& name)
 {
     for (;;) {
-        LockedFile locked{OpenFile(path, O_RDONLY), false};
-        if (!locked.file.Valid() && errno == ENOENT) {
-            locked = {OpenFile(path, O_RDONLY | O_CREAT | O_EXCL, 0666), true};
-            if (!locked.file.Valid() && errno == EEXIST) continue;
-        }
-        if (!locked.file.Valid() || !LockExclusive(locked.file.Get())) return {};
-        struct stat held {};
+        const auto deadline = std::chrono::steady_clock::now() + ProfileLockWait;
+        const std::optional<std::string> path = FollowLinks(name);
+        if (!path) return {};
+        LockedFile locked{FileDescriptor(), *path, {}, false};
         struct stat named {};
-        if (::fstat(locked.file.Get(), &held) != 0) return {};
-        if (::stat(path.c_str(), &named) == 0) {
-            if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) return locked;
+        if (::stat(path->c_str(), &named) == 0) {
+            if (!S_ISREG(named.st_mode) || static_cast<std::uintmax_t>(named.st_size) > ProfileFileLimit ||
+                ::access(path->c_str(), W_OK) != 0) {
+                return {};
+            }
+            locked.file = OpenFile(*path, O_RDONLY);
+        } else if (errno == ENOENT) {
+            locked.file = OpenFile(*path, O_RDONLY | O_CREAT | O_EXCL, 0666);
+            locked.created = true;
+            if (!locked.file.Valid() && errno == EEXIST) continue;
+        } else {
+            return {};
+        }
+        if (!locked.file.Valid()) {
+            // Replaced or removed between the look and the open: look again.
+            if (errno == ENOENT && !locked.created) continue;
+            return {};
+        }
+        if (::fstat(locked.file.Get(), &locked.status) != 0 || !S_ISREG(locked.status.st_mode)) return {};
+        if (!LockExclusive(locked.file.Get(), deadline)) return {};
+        if (::stat(path->c_str(), &named) == 0) {
+            if (named.st_dev == locked.status.st_dev && named.st_ino == locked.status.st_ino) return locked;
         } else if (errno != ENOENT) {
             return {};
         }
@@ -258,13 +341,18 @@ LockedFile OpenLocked(const std::string& path)
 // Writes the text to a new file beside the old one and renames it over the old name: readers
 // see the old file or the new one whole. The copy is flushed to the disk before the rename, so
 // a crash cannot leave a short file under the name; the rename itself may be lost to a crash,
-// which leaves the old file whole.
-bool ReplaceFile(const std::string& path, std::string_view text, mode_t permissions)
+// which leaves the old file whole. The copy takes the old file's owner, group and permission
+// bits; where they cannot be kept, the file is not replaced.
+bool ReplaceFile(const std::string& path, std::string_view text, const struct stat& old)
 {
     std::string copyPath = path + ".XXXXXX";
     FileDescriptor copy(::mkostemp(copyPath.data(), O_CLOEXEC));
     if (!copy.Valid()) return false;
-    const bool written = ::fchmod(copy.Get(), permissions) == 0 && WriteWhole(copy.Get(), text) &&
+    struct stat fresh {};
+    const bool ownerKept = ::fstat(copy.Get(), &fresh) == 0 &&
+        ((fresh.st_uid == old.st_uid && fresh.st_gid == old.st_gid) ||
+            ::fchown(copy.Get(), old.st_uid, old.st_gid) == 0);
+    const bool written = ownerKept && ::fchmod(copy.Get(), old.st_mode & 07777) == 0 && WriteWhole(copy.Get(), text) &&
         ::fsync(copy.Get()) == 0 && copy.Close();
     if (!written || ::rename(copyPath.c_str(), path.c_str()) != 0) {
         ::unlink(copyPath.c_str());
@@ -287,6 +375,7 @@ std::string ProfilePath(std::string_view fileName)
 
 std::optional<std::string_view> FindProfileValue(std::string_view text, std::string_view section, std::string_view key)
 {
+    text.remove_prefix(ByteOrderMarkOf(text).size());
     const KeyPlace place = LocateKey(text, section, key);
     if (!place.keyFound) return std::nullopt;
     return text.substr(place.valueBegin, place.valueEnd - place.valueBegin);
@@ -295,11 +384,14 @@ std::optional<std::string_view> FindProfileValue(std::string_view text, std::str
 std::string SetProfileValue(
     std::string_view text, std::string_view section, std::string_view key, std::string_view value)
 {
+    const std::string_view mark = ByteOrderMarkOf(text);
+    text.remove_prefix(mark.size());
     const KeyPlace place = LocateKey(text, section, key);
     const std::string_view lineEnd = LineEndOf(text);
-    std::string result(text);
+    std::string result(mark);
+    result.append(text);
     if (place.keyFound) {
-        result.replace(place.valueBegin, place.valueEnd - place.valueBegin, value);
+        result.replace(mark.size() + place.valueBegin, place.valueEnd - place.valueBegin, value);
         return result;
     }
 
@@ -308,13 +400,13 @@ std::string SetProfileValue(
     if (place.sectionFound) {
         const Line& anchor = place.lastLineOfSection;
         if (!anchor.HasLineEnd()) keyLine.insert(0, lineEnd);
-        result.insert(anchor.next, keyLine);
+        result.insert(mark.size() + anchor.next, keyLine);
         return result;
     }
 
-    if (!result.empty()) {
+    if (!text.empty()) {
         if (!result.ends_with('\n')) result.append(lineEnd);
-        if (!EndsInBlankLine(result)) result.append(lineEnd);
+        if (!EndsInBlankLine(std::string_view(result).substr(mark.size()))) result.append(lineEnd);
     }
     result.append("[").append(section).append("]").append(lineEnd).append(keyLine);
     return result;
@@ -325,8 +417,7 @@ std::string ReadProfileString(
 {
     std::string_view value = defaultValue;
     std::string text;
-    const FileDescriptor file = OpenFile(ProfilePath(fileName), O_RDONLY);
-    if (file.Valid() && ReadWhole(file.Get(), text)) {
+    if (ReadRegularFile(ProfilePath(fileName), text) != ReadOutcome::Failed) {
         if (const auto found = FindProfileValue(text, section, key)) value = *found;
     }
     return std::string(value.substr(0, ProfileValueLimit));
@@ -336,19 +427,17 @@ bool WriteProfileString(
     std::string_view fileName, std::string_view section, std::string_view key, std::string_view value)
 {
     if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) return false;
-    const std::string path = ProfilePath(fileName);
-    if (IsBareName(fileName)) MakeDirectories(path.substr(0, path.rfind('/')));
+    const std::string name = ProfilePath(fileName);
+    if (IsBareName(fileName)) MakeDirectories(name.substr(0, name.rfind('/')));
 
     // The lock is held from the read until the new file stands under the name.
-    const LockedFile current = OpenLocked(path);
+    const LockedFile current = OpenLocked(name);
     if (!current.file.Valid()) return false;
-    struct stat status {};
     std::string text;
-    const bool replaced = ::fstat(current.file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
-        ReadWhole(current.file.Get(), text) &&
-        ReplaceFile(path, SetProfileValue(text, section, key, value), status.st_mode & 07777);
+    const bool replaced = ReadBounded(current.file.Get(), text) == ReadOutcome::Whole &&
+        ReplaceFile(current.path, SetProfileValue(text, section, key, value), current.status);
     // A failed first write leaves no empty file behind; the lock keeps others off it meanwhile.
-    if (!replaced && current.created) ::unlink(path.c_str());
+    if (!replaced && current.created) ::unlink(current.path.c_str());
     return replaced;
 }
 

@@ -3,6 +3,7 @@
 // each call one complete operation on the file, nothing held open between calls.
 //
 // How a file is read:
+// - A UTF-8 byte-order mark (EF BB BF) at the very start is no part of the first line.
 // - A line ends at LF; a CR right before the LF belongs to the line end. Both CR LF and LF
 //   files are read, also mixed, and a last line without a line end counts as a line.
 // - A line whose first non-blank byte is ";" is a comment. Blanks are space and tab.
@@ -19,7 +20,8 @@
 //   and for replacing; the later ones are kept as they are.
 // - Other lines (blank lines, stray text) are kept and otherwise ignored.
 //
-// How a file is written: every byte other than the value being set stays as it was.
+// How a file is written: every byte other than the value being set stays as it was, a
+// byte-order mark included.
 // - An existing key gets its value replaced in place, between its "=" and its line end.
 // - A new key goes into the section's first occurrence as the line key "=" value, right
 //   after the section's last key line (or its header when it has none), so comments and
@@ -33,6 +35,7 @@
 
 #include "ShortString.h"
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -42,6 +45,13 @@ namespace vcl {
 
 // Reading hands back at most this many bytes of a value: what a short string holds.
 inline constexpr std::size_t ProfileValueLimit = ShortString::MaxLength;
+
+// A profile of pick lists is a few hundred bytes; a file larger than this is no profile of ours.
+// Reading looks at its first ProfileFileLimit bytes only, and writing refuses it.
+inline constexpr std::size_t ProfileFileLimit = 1024 * 1024;
+
+// How long a write waits for another writer's lock on one file before it gives up.
+inline constexpr std::chrono::milliseconds ProfileLockWait{2000};
 
 // Where the profile file of this name lives. A bare name (no "/") lives in the user's
 // configuration directory: $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config.
@@ -56,14 +66,22 @@ std::string SetProfileValue(
     std::string_view text, std::string_view section, std::string_view key, std::string_view value);
 
 // The key's value, cut to ProfileValueLimit bytes; defaultValue (cut likewise) when the file
-// cannot be read or holds no such section or key.
+// cannot be read or holds no such section or key. Only a regular file is read (through
+// symbolic links); a FIFO, a device or a directory reads as missing, without being opened.
+// A read never waits for a writer's lock: writers replace the file whole, so a read sees the
+// old file or the new one.
 std::string ReadProfileString(
     std::string_view fileName, std::string_view section, std::string_view key, std::string_view defaultValue);
 
 // Sets the key's value, creating the configuration directory (mode 0700), the file, the section
 // and the key as needed. The file is replaced as a whole by renaming a finished copy over it,
 // under an exclusive lock on the file, so neither a crash nor a full disk leaves it torn and
-// writers running at once do not lose each other's keys; its permission bits are kept.
+// writers running at once do not lose each other's keys; its permission bits, owner and group
+// are kept. A name that is a symbolic link is followed at each write: the file it leads to is
+// replaced (or created, for a link that leads nowhere yet) and the link stays a link.
+// The write does not happen when the file is no regular file, is larger than ProfileFileLimit,
+// may not be written by this user (access() decides), or stays locked by another writer for
+// ProfileLockWait without being replaced.
 // Returns false when the write did not happen, in which case the file is as it was.
 bool WriteProfileString(
     std::string_view fileName, std::string_view section, std::string_view key, std::string_view value);
