@@ -6,16 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
+#include <iostream>
 #include <iterator>
 #include <optional>
+#include <poll.h>
+#include <pwd.h>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -446,6 +453,496 @@ TEST_F(IniFileTest, SuccessfulCallsLeaveNoDescriptorOpen)
     EXPECT_EQ(ini.ReadString("Lists", "classes", ""), "B|");
     EXPECT_EQ(ini.ReadString("Lists", "Types", ""), "");
     EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A hostile file system: read-only files, links, FIFOs, devices, huge files, locks
+// ---------------------------------------------------------------------------------------------
+
+const std::string OldFile = "[Lists]\nclasses=Old|\n";
+const std::string NewFile = "[Lists]\nclasses=TMyBase|\n";
+const std::string WriteFailed = "Unable to write to torwick.ini";
+constexpr auto Deadline = std::chrono::seconds(60);
+
+// The ordinary user the superuser's tests run as; the superuser itself when nobody is missing.
+struct Identity {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+Identity Nobody()
+{
+    const passwd* entry = ::getpwnam("nobody");
+    return entry ? Identity{entry->pw_uid, entry->pw_gid} : Identity{65534, 65534};
+}
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+// What a read and a write through TIniFile gave.
+struct Outcome {
+    bool finished = false;  // false: did not end before the deadline
+    std::string read;
+    std::string message;  // of the write's error; "" when it succeeded
+};
+
+// Reads then writes in a child process running as the given identity, so that an ordinary user's
+// access rules apply, and so that a call that never returns fails the test instead of hanging it.
+Outcome ReadAndWriteAs(std::optional<Identity> identity)
+{
+    int channel[2];
+    if (::pipe(channel) != 0) return {};
+    const pid_t child = ::fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        ::close(channel[0]);
+        if (identity &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(identity->gid, identity->gid, identity->gid) != 0 ||
+                ::setresuid(identity->uid, identity->uid, identity->uid) != 0)) {
+            ::_exit(1);
+        }
+        std::string report;
+        try {
+            TIniFile ini(iniName);
+            report = ini.ReadString("Lists", "classes", "") + '\n';
+            try {
+                ini.WriteString("Lists", "classes", "TMyBase|");
+            } catch (const vcl::EIniFileError& error) {
+                report += error.Message();
+            }
+        } catch (...) {
+            report = "\nunexpected exception";
+        }
+        (void)!::write(channel[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string report;
+    const auto deadline = std::chrono::steady_clock::now() + Deadline;
+    bool ended = false;
+    while (!ended) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd readable{channel[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) == 0) break;
+        char buffer[4096];
+        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) ended = true;
+        else report.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    if (!ended) ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Outcome outcome;
+    const std::size_t lineEnd = report.find('\n');
+    outcome.finished = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 && lineEnd != std::string::npos;
+    if (outcome.finished) {
+        outcome.read = report.substr(0, lineEnd);
+        outcome.message = report.substr(lineEnd + 1);
+    }
+    return outcome;
+}
+
+enum class Kind { Missing, Regular, Link, Fifo, CharacterDevice, Directory, Other };
+
+const char* NameOf(Kind kind)
+{
+    constexpr const char* names[] = {"missing", "regular file", "link", "FIFO", "device", "directory", "other"};
+    return names[static_cast<int>(kind)];
+}
+
+// What stands under a name, not following a link there.
+struct FileState {
+    Kind kind = Kind::Missing;
+    std::string bytes;  // a regular file's first 2 MiB, a link's target
+    std::uintmax_t size = 0;
+    unsigned mode = 0;
+    uid_t owner = 0;
+    ino_t inode = 0;
+};
+
+FileState StateOf(const fs::path& path)
+{
+    FileState state;
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return state;
+    state.size = static_cast<std::uintmax_t>(status.st_size);
+    state.mode = status.st_mode & 07777;
+    state.owner = status.st_uid;
+    state.inode = status.st_ino;
+    if (S_ISREG(status.st_mode)) {
+        state.kind = Kind::Regular;
+        std::ifstream in(path, std::ios::binary);
+        state.bytes.resize(std::min<std::uintmax_t>(state.size, 2 * vcl::ProfileFileLimit));
+        in.read(state.bytes.data(), static_cast<std::streamsize>(state.bytes.size()));
+    } else if (S_ISLNK(status.st_mode)) {
+        state.kind = Kind::Link;
+        state.bytes = fs::read_symlink(path).string();
+    } else if (S_ISFIFO(status.st_mode)) {
+        state.kind = Kind::Fifo;
+    } else if (S_ISCHR(status.st_mode)) {
+        state.kind = Kind::CharacterDevice;
+    } else if (S_ISDIR(status.st_mode)) {
+        state.kind = Kind::Directory;
+    } else {
+        state.kind = Kind::Other;
+    }
+    return state;
+}
+
+// The text padded with comment lines to exactly size bytes.
+std::string Padded(std::string text, std::size_t size)
+{
+    while (text.size() < size) {
+        const std::size_t line = std::min<std::size_t>(size - text.size(), 64);
+        text += line == 1 ? std::string("\n") : ";" + std::string(line - 2, '-') + "\n";
+    }
+    return text;
+}
+
+// Whose a file is: the user a row runs as, or the other one (the superuser for an ordinary user,
+// nobody for the superuser).
+enum class Who { Runner, Other };
+enum class Inode { Kept, Replaced };
+
+struct Expected {
+    Kind kind;
+    std::string bytes;
+    unsigned mode;
+    Who owner;
+    Inode inode;
+};
+
+class HostileFileTest : public IniFileTest {
+protected:
+    fs::path Name() const { return IniPath(); }
+    fs::path Elsewhere() const { return root / "elsewhere"; }
+    fs::path Target() const { return Elsewhere() / "real.ini"; }
+
+    uid_t UidOf(Who who) const { return who == Who::Runner ? runner.uid : other.uid; }
+
+    void MakeFile(const fs::path& path, std::string_view bytes, unsigned mode, Who owner) const
+    {
+        WriteBytes(path, bytes);
+        ::chmod(path.c_str(), mode);
+        Give(path, owner);
+    }
+    void MakeLink(const fs::path& path, const fs::path& target) const
+    {
+        fs::create_symlink(target, path);
+        Give(path, Who::Runner);
+    }
+    void Give(const fs::path& path, Who owner) const
+    {
+        const Identity whose = owner == Who::Runner ? runner : other;
+        if (RunningAsRoot()) {
+            ASSERT_EQ(::lchown(path.c_str(), whose.uid, whose.gid), 0) << path;
+        }
+    }
+
+    Identity runner;
+    Identity other;
+};
+
+TEST_F(HostileFileTest, TheUsersFileIsNeverDestroyed)
+{
+    enum class RunAs { OrdinaryUser, Superuser };
+    struct Case {
+        const char* what;
+        RunAs runAs;
+        std::function<void()> arrange;
+        std::string read;  // the stored value read before the write
+        bool written;
+        Expected name;
+        std::optional<Expected> target;  // of the link, where the name is one
+    };
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string exactlyAtTheBound = Padded(OldFile, vcl::ProfileFileLimit);
+    const std::string pastTheBound = Padded("; long\n", vcl::ProfileFileLimit) + OldFile;
+    const Expected linkKept{Kind::Link, "../elsewhere/real.ini", 0777, Who::Runner, Inode::Kept};
+    const Case cases[] = {
+        {"writable file", RunAs::OrdinaryUser, [&] { MakeFile(Name(), OldFile, 0644, Who::Runner); }, "Old|", true,
+            {Kind::Regular, NewFile, 0644, Who::Runner, Inode::Replaced}, {}},
+        {"read-only file", RunAs::OrdinaryUser, [&] { MakeFile(Name(), OldFile, 0444, Who::Runner); }, "Old|", false,
+            {Kind::Regular, OldFile, 0444, Who::Runner, Inode::Kept}, {}},
+        {"another user's file", RunAs::OrdinaryUser, [&] { MakeFile(Name(), OldFile, 0644, Who::Other); }, "Old|",
+            false, {Kind::Regular, OldFile, 0644, Who::Other, Inode::Kept}, {}},
+        // A copy could not carry the other user's name.
+        {"another user's file that all may write", RunAs::OrdinaryUser,
+            [&] { MakeFile(Name(), OldFile, 0666, Who::Other); }, "Old|", false,
+            {Kind::Regular, OldFile, 0666, Who::Other, Inode::Kept}, {}},
+        {"writable file in a read-only directory", RunAs::OrdinaryUser,
+            [&] {
+                MakeFile(Name(), OldFile, 0644, Who::Runner);
+                fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec);
+            },
+            "Old|", false, {Kind::Regular, OldFile, 0644, Who::Runner, Inode::Kept}, {}},
+        {"read-only file, superuser", RunAs::Superuser, [&] { MakeFile(Name(), OldFile, 0444, Who::Runner); }, "Old|",
+            true, {Kind::Regular, NewFile, 0444, Who::Runner, Inode::Replaced}, {}},
+        {"another user's file, superuser", RunAs::Superuser, [&] { MakeFile(Name(), OldFile, 0640, Who::Other); },
+            "Old|", true, {Kind::Regular, NewFile, 0640, Who::Other, Inode::Replaced}, {}},
+        {"link to a file elsewhere", RunAs::OrdinaryUser,
+            [&] {
+                MakeFile(Target(), OldFile, 0640, Who::Runner);
+                MakeLink(Name(), "../elsewhere/real.ini");
+            },
+            "Old|", true, linkKept, Expected{Kind::Regular, NewFile, 0640, Who::Runner, Inode::Replaced}},
+        {"link to a link to a file elsewhere", RunAs::OrdinaryUser,
+            [&] {
+                MakeFile(Target(), OldFile, 0600, Who::Runner);
+                MakeLink(Elsewhere() / "middle.ini", Target());
+                MakeLink(Name(), "../elsewhere/middle.ini");
+            },
+            "Old|", true, {Kind::Link, "../elsewhere/middle.ini", 0777, Who::Runner, Inode::Kept},
+            Expected{Kind::Regular, NewFile, 0600, Who::Runner, Inode::Replaced}},
+        {"link that leads nowhere yet", RunAs::OrdinaryUser, [&] { MakeLink(Name(), "../elsewhere/real.ini"); }, "",
+            true, linkKept, Expected{Kind::Regular, NewFile, 0644, Who::Runner, Inode::Replaced}},
+        {"link into a missing directory", RunAs::OrdinaryUser,
+            [&] {
+                fs::remove(Elsewhere());
+                MakeLink(Name(), "../elsewhere/real.ini");
+            },
+            "", false, linkKept, Expected{Kind::Missing, "", 0, Who::Runner, Inode::Kept}},
+        {"link to a read-only file", RunAs::OrdinaryUser,
+            [&] {
+                MakeFile(Target(), OldFile, 0444, Who::Runner);
+                MakeLink(Name(), "../elsewhere/real.ini");
+            },
+            "Old|", false, linkKept, Expected{Kind::Regular, OldFile, 0444, Who::Runner, Inode::Kept}},
+        {"link to itself", RunAs::OrdinaryUser, [&] { MakeLink(Name(), "torwick.ini"); }, "", false,
+            {Kind::Link, "torwick.ini", 0777, Who::Runner, Inode::Kept}, {}},
+        {"FIFO", RunAs::OrdinaryUser,
+            [&] {
+                ASSERT_EQ(::mkfifo(Name().c_str(), 0644), 0);
+                Give(Name(), Who::Runner);
+            },
+            "", false, {Kind::Fifo, "", 0644, Who::Runner, Inode::Kept}, {}},
+        {"link to /dev/zero", RunAs::OrdinaryUser, [&] { MakeLink(Name(), "/dev/zero"); }, "", false,
+            {Kind::Link, "/dev/zero", 0777, Who::Runner, Inode::Kept}, {}},
+        {"directory", RunAs::OrdinaryUser,
+            [&] {
+                fs::create_directory(Name());
+                Give(Name(), Who::Runner);
+            },
+            "", false, {Kind::Directory, "", 0755, Who::Runner, Inode::Kept}, {}},
+        {"file of exactly 1 MiB", RunAs::OrdinaryUser, [&] { MakeFile(Name(), exactlyAtTheBound, 0644, Who::Runner); },
+            "Old|", true,
+            {Kind::Regular, NewFile + exactlyAtTheBound.substr(OldFile.size()), 0644, Who::Runner, Inode::Replaced},
+            {}},
+        {"file past 1 MiB, the key beyond", RunAs::OrdinaryUser,
+            [&] { MakeFile(Name(), pastTheBound, 0644, Who::Runner); }, "", false,
+            {Kind::Regular, pastTheBound, 0644, Who::Runner, Inode::Kept}, {}},
+        // Sparse: 8 GiB long on paper, a few blocks on the disk.
+        {"file of 8 GiB", RunAs::OrdinaryUser,
+            [&] {
+                MakeFile(Name(), OldFile, 0644, Who::Runner);
+                ASSERT_EQ(::truncate(Name().c_str(), off_t{8} << 30), 0);
+            },
+            "Old|", false,
+            {Kind::Regular, OldFile + std::string(2 * vcl::ProfileFileLimit - OldFile.size(), '\0'), 0644, Who::Runner,
+                Inode::Kept},
+            {}},
+        {"byte-order mark", RunAs::OrdinaryUser,
+            [&] { MakeFile(Name(), bom + "[Lists]\r\nclasses=Old|\r\n", 0644, Who::Runner); }, "Old|", true,
+            {Kind::Regular, bom + "[Lists]\r\nclasses=TMyBase|\r\n", 0644, Who::Runner, Inode::Replaced}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool superuser = c.runAs == RunAs::Superuser;
+        if (superuser && !RunningAsRoot()) {
+            std::cout << "not run without the superuser: " << c.what << "\n";
+            continue;
+        }
+        const Identity self{::geteuid(), ::getegid()};
+        runner = superuser || !RunningAsRoot() ? self : Nobody();
+        other = superuser ? Nobody() : Identity{0, 0};
+        if (!RunningAsRoot() && !superuser && c.name.owner == Who::Other) {
+            std::cout << "not run without the superuser: " << c.what << "\n";
+            continue;
+        }
+
+        std::error_code ignored;
+        fs::permissions(config, fs::perms::owner_all, ignored);
+        fs::remove_all(root, ignored);
+        fs::create_directories(config);
+        fs::create_directories(Elsewhere());
+        // The ordinary user reaches its own directories only.
+        fs::permissions(root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        Give(root / "config", Who::Runner);
+        Give(Elsewhere(), Who::Runner);
+        ASSERT_NO_FATAL_FAILURE(c.arrange());
+        const FileState nameBefore = StateOf(Name());
+        const FileState targetBefore = StateOf(Target());
+        const std::set<std::string> configBefore = EntriesOf(config);
+        const std::set<std::string> elsewhereBefore = EntriesOf(Elsewhere());
+
+        const bool dropped = RunningAsRoot() && !superuser;
+        const Outcome outcome = ReadAndWriteAs(dropped ? std::optional<Identity>(runner) : std::nullopt);
+        ASSERT_TRUE(outcome.finished) << "the read or the write did not end";
+        EXPECT_EQ(outcome.read, c.read);
+        EXPECT_EQ(outcome.message, c.written ? "" : WriteFailed);
+
+        const auto expectState = [&](const fs::path& path, const FileState& before, const Expected& expected) {
+            const FileState after = StateOf(path);
+            EXPECT_EQ(NameOf(after.kind), std::string(NameOf(expected.kind))) << path;
+            if (expected.kind == Kind::Missing) return;
+            EXPECT_TRUE(after.bytes == expected.bytes)
+                << path << " holds " << after.bytes.size() << " bytes: " << after.bytes.substr(0, 80);
+            // A link's own mode means nothing.
+            if (expected.kind != Kind::Link) {
+                EXPECT_EQ(after.mode, expected.mode) << path;
+            }
+            EXPECT_EQ(after.owner, UidOf(expected.owner)) << path;
+            if (expected.inode == Inode::Kept) EXPECT_EQ(after.inode, before.inode) << path;
+            else EXPECT_NE(after.inode, before.inode) << path;
+        };
+        expectState(Name(), nameBefore, c.name);
+        if (c.target) expectState(Target(), targetBefore, *c.target);
+        if (c.name.kind == Kind::Regular && c.name.inode == Inode::Kept) {
+            EXPECT_EQ(StateOf(Name()).size, nameBefore.size) << "not cut";
+        }
+        // No copy left behind, beside the name or beside the link's target.
+        fs::permissions(config, fs::perms::owner_all, ignored);
+        EXPECT_EQ(EntriesOf(config), configBefore);
+        std::set<std::string> elsewhereAfter = elsewhereBefore;
+        if (c.target && c.target->kind != Kind::Missing) elsewhereAfter.insert("real.ini");
+        EXPECT_EQ(EntriesOf(Elsewhere()), elsewhereAfter);
+    }
+}
+
+// Holds an exclusive lock on a file from a child process until released or destroyed.
+class LockHolder {
+public:
+    explicit LockHolder(const fs::path& path)
+    {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+            (void)!::write(ready[1], "L", 1);
+            // Held until told, or until the parent is long gone.
+            pollfd released{release[0], POLLIN, 0};
+            ::poll(&released, 1, static_cast<int>(std::chrono::milliseconds(Deadline).count()));
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        pollfd locked{ready[0], POLLIN, 0};
+        char got = 0;
+        held_ = ::poll(&locked, 1, static_cast<int>(std::chrono::milliseconds(Deadline).count())) == 1 &&
+            ::read(ready[0], &got, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~LockHolder() { Release(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool Held() const { return held_; }
+    void Release()
+    {
+        if (child_ <= 0) return;
+        ::close(release_);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+        child_ = -1;
+    }
+
+private:
+    pid_t child_ = -1;
+    int release_ = -1;
+    bool held_ = false;
+};
+
+TEST_F(HostileFileTest, AWriteGivesUpOnALockThatStaysAndAReadDoesNotWait)
+{
+    struct Case {
+        const char* what;
+        bool throughLink;
+    };
+    const Case cases[] = {{"file", false}, {"link's target", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        fs::remove_all(config, ignored);
+        fs::remove_all(Elsewhere(), ignored);
+        fs::create_directories(config);
+        fs::create_directories(Elsewhere());
+        const fs::path file = c.throughLink ? Target() : Name();
+        WriteBytes(file, OldFile);
+        if (c.throughLink) fs::create_symlink(Target(), Name());
+        const FileState before = StateOf(file);
+
+        LockHolder holder(file);
+        ASSERT_TRUE(holder.Held());
+        TIniFile ini(iniName);
+        EXPECT_EQ(ini.ReadString("Lists", "classes", ""), "Old|");
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            ini.WriteString("Lists", "classes", "TMyBase|");
+            ADD_FAILURE() << "no error raised";
+        } catch (const vcl::EIniFileError& error) {
+            EXPECT_EQ(error.Message(), WriteFailed);
+        }
+        // Only that the wait ended, with a bound far beyond the planned one.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, Deadline / 2);
+        const FileState after = StateOf(file);
+        EXPECT_EQ(after.bytes, OldFile);
+        EXPECT_EQ(after.inode, before.inode);
+        EXPECT_EQ(EntriesOf(config).size(), 1u);
+
+        holder.Release();
+        ini.WriteString("Lists", "classes", "TMyBase|");
+        EXPECT_EQ(StateOf(file).bytes, NewFile);
+        EXPECT_EQ(StateOf(Name()).kind, c.throughLink ? Kind::Link : Kind::Regular);
+    }
+}
+
+TEST_F(HostileFileTest, AReaderSeesTheOldFileOrTheNewOneNeverATornOne)
+{
+    // Large enough that a copy takes many writes of its own.
+    const std::string padding = Padded("; padding\n", 256 * 1024);
+    const std::string first = std::string(200, 'a') + "|";
+    const std::string second = std::string(200, 'b') + "|";
+    WriteBytes(IniPath(), padding + "[Lists]\nclasses=" + first + "\n");
+    constexpr int writes = 40;
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        int verdict = 0;
+        try {
+            TIniFile ini(iniName);
+            for (int n = 0; n < writes; ++n) ini.WriteString("Lists", "classes", n % 2 == 0 ? second : first);
+        } catch (...) {
+            verdict = 1;
+        }
+        ::_exit(verdict);
+    }
+    TIniFile ini(iniName);
+    int reads = 0;
+    int torn = 0;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + Deadline;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(writer, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        const std::string value = ini.ReadString("Lists", "classes", "");
+        if (value != first && value != second) ++torn;
+        ++reads;
+    }
+    if (ended == 0) {
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, &status, 0);
+        FAIL() << "the writer did not end";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_EQ(ini.ReadString("Lists", "classes", ""), first);
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ const FindCase findCases[] = {
     {"first of two sections", "[Lists]\nclasses=1\n[Lists]\nclasses=2\n", "Lists", "classes", "1"},
     {"later section of that name unseen", "[Lists]\na=1\n[Lists]\nclasses=2\n", "Lists", "classes", std::nullopt},
     {"empty text", "", "Lists", "classes", std::nullopt},
+    {"byte-order mark before the first line", "\xEF\xBB\xBF[Lists]\r\nclasses=x\r\n", "Lists", "classes", "x"},
+    {"byte-order mark elsewhere is a byte", "\n\xEF\xBB\xBF[Lists]\nclasses=x\n", "Lists", "classes", std::nullopt},
+    {"byte-order mark alone", "\xEF\xBB\xBF", "Lists", "classes", std::nullopt},
 };
 
 TEST(ProfileText, FindsValues)
@@ -95,6 +98,16 @@ const SetCase setCases[] = {
     {"first line end decides", "; c\nk=v\r\n", "Lists", "classes", "A|", "; c\nk=v\r\n\n[Lists]\nclasses=A|\n"},
     {"key before any section is not the key", "classes=top\n", "Lists", "classes", "A|",
         "classes=top\n\n[Lists]\nclasses=A|\n"},
+    {"replace after a byte-order mark", "\xEF\xBB\xBF[Lists]\r\nclasses=old\r\n", "Lists", "classes", "A|",
+        "\xEF\xBB\xBF[Lists]\r\nclasses=A|\r\n"},
+    {"new key after a byte-order mark", "\xEF\xBB\xBF[Lists]\n", "Lists", "Types", "t",
+        "\xEF\xBB\xBF[Lists]\nTypes=t\n"},
+    {"new section after a byte-order mark alone", "\xEF\xBB\xBF", "Lists", "classes", "A|",
+        "\xEF\xBB\xBF[Lists]\nclasses=A|\n"},
+    {"new section after a byte-order mark and a blank line", "\xEF\xBB\xBF\r\n", "Lists", "classes", "A|",
+        "\xEF\xBB\xBF\r\n[Lists]\r\nclasses=A|\r\n"},
+    {"new section after a byte-order mark and a section", "\xEF\xBB\xBF[Other]\nk=v\n", "Lists", "classes", "A|",
+        "\xEF\xBB\xBF[Other]\nk=v\n\n[Lists]\nclasses=A|\n"},
 };
 
 TEST(ProfileText, SetsValuesKeepingEveryOtherByte)
