@@ -1,0 +1,293 @@
+// The pick lists over a hostile torwick.ini, through the real window: a lock
+// another designer keeps, links, FIFOs, devices, a byte-order mark.
+
+#include "Inicombo.h"
+#include "WindowFixture.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using vcl::testing::ModalDriver;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Entries = std::vector<std::string>;
+
+const Entries BaseClasses = {"TComponent", "TControl", "TGraphicControl", "TWinControl", "TCustomComboBox",
+    "TCustomControl", "TButtonControl", "TScrollBar", "TScrollingWinControl", "TForm", "TCustomListBox", "TCustomEdit",
+    "TComboBox"};
+constexpr auto Deadline = std::chrono::seconds(60);
+
+Entries Listed(TIniCombo* box)
+{
+    Entries entries;
+    for (int i = 0; i < box->Items().Count(); ++i) entries.push_back(box->Items()[i].Str());
+    return entries;
+}
+
+std::string Bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void TypeInto(QComboBox* box, const QString& text)
+{
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+}
+
+void LeaveByTab(QWidget* box)
+{
+    QTest::keyClick(box, Qt::Key_Tab);
+    ASSERT_FALSE(box->hasFocus()) << box->objectName().toStdString();
+}
+
+// Holds an exclusive lock on a file from another process, as a second designer
+// or `flock` in a shell does, until released or destroyed.
+class LockHolder {
+public:
+    explicit LockHolder(const fs::path& path)
+    {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+            (void)!::write(ready[1], "L", 1);
+            // Held until told, or until the test is long gone.
+            pollfd released{release[0], POLLIN, 0};
+            ::poll(&released, 1, static_cast<int>(std::chrono::milliseconds(Deadline).count()));
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        pollfd locked{ready[0], POLLIN, 0};
+        char got = 0;
+        held_ = ::poll(&locked, 1, static_cast<int>(std::chrono::milliseconds(Deadline).count())) == 1 &&
+            ::read(ready[0], &got, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~LockHolder() { Release(); }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+
+    bool Held() const { return held_; }
+    void Release()
+    {
+        if (child_ <= 0) return;
+        ::close(release_);
+        int status = 0;
+        ::waitpid(child_, &status, 0);
+        child_ = -1;
+    }
+
+private:
+    pid_t child_ = -1;
+    int release_ = -1;
+    bool held_ = false;
+};
+
+// Ends the test process should a start block for good, as it would in the
+// open of a FIFO; a test that hangs reports nothing.
+class Watchdog {
+public:
+    Watchdog() { ::alarm(static_cast<unsigned>(Deadline.count())); }
+    ~Watchdog() { ::alarm(0); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+};
+
+class IniFileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root_.isValid());
+        root = fs::path(root_.path().toStdString());
+        fs::create_directories(root / "config");
+        fs::create_directories(root / "elsewhere");
+        qputenv("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()).toLocal8Bit());
+    }
+    void TearDown() override { designer_.Stop(); }
+
+    void Start()
+    {
+        const Watchdog watchdog;
+        designer_.Start();
+    }
+    void Stop() { designer_.Stop(); }
+
+    fs::path Name() const { return root / "config" / "torwick.ini"; }
+    fs::path Target() const { return root / "elsewhere" / "real.ini"; }
+    void Store(const fs::path& path, const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
+
+    fs::path root;
+
+private:
+    QTemporaryDir root_;
+    RunningDesigner designer_;
+};
+
+}  // namespace
+
+TEST_F(IniFileSystemTest, ALockThatStaysEndsTheStoreWithTheErrorAndTheWindowGoesOn)
+{
+    const std::string file = "[Lists]\nclasses=TComponent|TMine|\n";
+    Store(Name(), file);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    LockHolder holder(Name());
+    ASSERT_TRUE(holder.Held());
+    ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->CBase, "TLocked"));
+    const auto start = std::chrono::steady_clock::now();
+    {
+        ModalDriver driver({ModalDriver::Click("OK")});
+        ASSERT_NO_FATAL_FAILURE(LeaveByTab(MainForm->CBase));
+        ASSERT_EQ(driver.Seen().size(), 1u);
+        EXPECT_EQ(driver.Seen()[0].caption, "Kelvane");
+        EXPECT_EQ(driver.Seen()[0].text, "Unable to write to torwick.ini.");
+    }
+    // Only that the wait ended, with a bound far beyond the planned one.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, Deadline / 2);
+    // What a failed write leaves: the entry unstored, no reload, no selection.
+    EXPECT_EQ(Listed(MainForm->CBase), Entries({"TComponent", "TMine", "TLocked"}));
+    EXPECT_EQ(MainForm->CBase->ItemIndex(), -1);
+    EXPECT_EQ(MainForm->CBase->Text(), "TLocked");
+    EXPECT_EQ(Bytes(Name()), file);
+
+    // Keys typed now reach the focused box through the window system.
+    ASSERT_TRUE(MainForm->CGroup->hasFocus());
+    QTest::keyClick(MainForm->windowHandle(), Qt::Key_End);
+    QTest::keyClick(MainForm->windowHandle(), Qt::Key_X);
+    EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->CGroup->Text() == "Samplesx"; }, 5000))
+        << MainForm->CGroup->Text().Str();
+
+    // Once the lock is gone the next store goes through.
+    holder.Release();
+    ASSERT_NO_FATAL_FAILURE(LeaveByTab(MainForm->CGroup));
+    const std::string stored = Bytes(Name());
+    EXPECT_TRUE(stored.starts_with(file)) << stored;
+    EXPECT_TRUE(stored.ends_with("|Samplesx|\n")) << stored;
+}
+
+TEST_F(IniFileSystemTest, WhatIsNoRegularFileStartsWithTheBuiltInListsAndIsNotWritten)
+{
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        bool tryStore;  // never a store through a link into /dev, whatever happens
+        int type;       // S_IFIFO and so on, not following a link
+    } cases[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(Name().c_str(), 0644), 0); }, true, S_IFIFO},
+        {"directory", [&] { fs::create_directory(Name()); }, true, S_IFDIR},
+        {"link to a FIFO",
+            [&] {
+                ASSERT_EQ(::mkfifo(Target().c_str(), 0644), 0);
+                fs::create_symlink(Target(), Name());
+            },
+            true, S_IFLNK},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", Name()); }, false, S_IFLNK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stop();
+        std::error_code ignored;
+        fs::remove_all(Name(), ignored);
+        fs::remove_all(Target(), ignored);
+        ASSERT_NO_FATAL_FAILURE(c.arrange());
+        struct stat before {};
+        ASSERT_EQ(::lstat(Name().c_str(), &before), 0);
+
+        // The guard of the designer's run fails the test on any message box.
+        ASSERT_NO_FATAL_FAILURE(Start());
+        EXPECT_EQ(Listed(MainForm->CBase), BaseClasses);
+        if (c.tryStore) {
+            ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->CBase, "TMyBase"));
+            ModalDriver driver({ModalDriver::Click("OK")});
+            ASSERT_NO_FATAL_FAILURE(LeaveByTab(MainForm->CBase));
+            ASSERT_EQ(driver.Seen().size(), 1u);
+            EXPECT_EQ(driver.Seen()[0].text, "Unable to write to torwick.ini.");
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(Name().c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, static_cast<unsigned>(c.type));
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(std::distance(fs::directory_iterator(root / "config"), fs::directory_iterator()), 1)
+            << "no copy left behind";
+    }
+}
+
+TEST_F(IniFileSystemTest, AStoreGoesThroughALinkAndTheLinkStays)
+{
+    const struct {
+        const char* what;
+        std::string before;  // of the link's target; "" for none yet
+        Entries listed;
+        std::string after;
+    } cases[] = {
+        {"link to a file elsewhere", "[Lists]\nclasses=TComponent|\n", {"TComponent"},
+            "[Lists]\nclasses=TComponent|TMyBase|\n"},
+        {"link that leads nowhere yet", "", BaseClasses,
+            "[Lists]\nclasses=" +
+                [] {
+                    std::string value;
+                    for (const std::string& entry : BaseClasses) value += entry + "|";
+                    return value;
+                }() +
+                "TMyBase|\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stop();
+        std::error_code ignored;
+        fs::remove(Name(), ignored);
+        fs::remove(Target(), ignored);
+        if (!c.before.empty()) Store(Target(), c.before);
+        fs::create_symlink("../elsewhere/real.ini", Name());
+
+        ASSERT_NO_FATAL_FAILURE(Start());
+        EXPECT_EQ(Listed(MainForm->CBase), c.listed);
+        ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->CBase, "TMyBase"));
+        ASSERT_NO_FATAL_FAILURE(LeaveByTab(MainForm->CBase));
+        EXPECT_EQ(MainForm->CBase->Text(), "TMyBase");
+        ASSERT_TRUE(fs::is_symlink(Name()));
+        EXPECT_EQ(fs::read_symlink(Name()), "../elsewhere/real.ini");
+        EXPECT_EQ(Bytes(Target()), c.after);
+        EXPECT_EQ(std::distance(fs::directory_iterator(root / "elsewhere"), fs::directory_iterator()), 1);
+    }
+}
+
+TEST_F(IniFileSystemTest, AByteOrderMarkIsNoPartOfTheFirstLineAndStays)
+{
+    Store(Name(), "\xEF\xBB\xBF[Lists]\r\nGroups=Standard|Mine|\r\n");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(Listed(MainForm->CGroup), Entries({"Standard", "Mine"}));
+    ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->CGroup, "Extra"));
+    ASSERT_NO_FATAL_FAILURE(LeaveByTab(MainForm->CGroup));
+    EXPECT_EQ(Listed(MainForm->CGroup), Entries({"Standard", "Mine", "Extra"}));
+    EXPECT_EQ(Bytes(Name()), "\xEF\xBB\xBF[Lists]\r\nGroups=Standard|Mine|Extra|\r\n");
+}
