@@ -1,13 +1,15 @@
 #include "ExtCtrls.h"
 
+#include "Accessibility.h"
 #include "Application.h"
 #include "Texts.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 namespace vcl {
 
-TPanel::TPanel(QWidget* parent) : QFrame(parent), TControl(this) {}
+TPanel::TPanel(QWidget* parent) : QFrame(parent), TControl(this) { InstallAccessibleInterfaces(); }
 
 ShortString TPanel::Caption() const { return ShortString(FromQString(caption_)); }
 
@@ -18,6 +20,10 @@ void TPanel::SetCaptionText(const QString& caption)
     if (caption == caption_) return;
     caption_ = caption;
     update();
+    if (statusLine_) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TPanel::SetAlignment(Qt::Alignment alignment)

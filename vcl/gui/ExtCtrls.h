@@ -16,10 +16,13 @@
 namespace vcl {
 
 // A bevelled panel whose caption is drawn inside it (the frame from the layout).
+// One the layout marks as a status line reads as one to assistive technology,
+// with its caption as its name, and announces each new caption.
 class TPanel : public QFrame, public TControl {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ CaptionText WRITE SetCaptionText)
     Q_PROPERTY(Qt::Alignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(bool StatusLine READ StatusLine WRITE SetStatusLine)
 public:
     explicit TPanel(QWidget* parent = nullptr);
 
@@ -27,6 +30,8 @@ public:
     void SetCaption(std::string_view caption);
     Qt::Alignment Alignment() const { return alignment_; }
     void SetAlignment(Qt::Alignment alignment);
+    bool StatusLine() const { return statusLine_; }
+    void SetStatusLine(bool statusLine) { statusLine_ = statusLine; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,6 +42,7 @@ private:
 
     QString caption_;
     Qt::Alignment alignment_ = Qt::AlignCenter;
+    bool statusLine_ = false;
 };
 
 // A picture; the layout's scaledContents stretches it to the box.

@@ -1,5 +1,6 @@
 #include "StdCtrls.h"
 
+#include "Accessibility.h"
 #include "Application.h"
 #include "Forms.h"
 #include "Texts.h"
@@ -84,6 +85,7 @@ void TMemo::insertFromMimeData(const QMimeData* source)
 
 TComboBox::TComboBox(QWidget* parent) : TWinControl(parent)
 {
+    InstallAccessibleInterfaces();
     // The platform's box completes nothing. Given a line edit that has a
     // completer already, Qt builds no default one that we would only discard;
     // removing ours deletes it, as the line edit owns it.

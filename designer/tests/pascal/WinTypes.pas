@@ -1,0 +1,8 @@
+{ Stand-in for the 16-bit Windows unit the generated uses clause names; nothing in a generated unit needs it. }
+unit WinTypes;
+
+interface
+
+implementation
+
+end.
