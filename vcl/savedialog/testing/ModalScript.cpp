@@ -66,14 +66,16 @@ void ModalScript::Poll()
     if (!failure_.isEmpty() || actionPending_) return;
     QWidget* modal = QApplication::activeModalWidget();
     if (next_ < steps_.size()) {
-        if (modal != nullptr && steps_[next_].fits(*modal)) {
+        // Shown is not yet active: until the window system activates it, a widget there
+        // cannot take the focus, and the file dialog reads the typed name by who has it.
+        if (modal != nullptr && steps_[next_].fits(*modal) && modal->isActiveWindow()) {
             RunSoon(steps_[next_].action, modal);
             ++next_;
             waiting_.restart();
             return;
         }
         if (waiting_.hasExpired(timeout_.count()))
-            Fail(QStringLiteral("step %1: no %2 opened within %3 ms")
+            Fail(QStringLiteral("step %1: no %2 opened and active within %3 ms")
                      .arg(next_ + 1)
                      .arg(steps_[next_].windowKind)
                      .arg(timeout_.count()));

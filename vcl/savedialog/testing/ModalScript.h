@@ -32,7 +32,7 @@ public:
     ModalScript(const ModalScript&) = delete;
     ModalScript& operator=(const ModalScript&) = delete;
 
-    // The next step: once a Window is the active modal one, act on it. An action may open a
+    // The next step: once a Window is the active modal one and the active window, act on it. An action may open a
     // further modal window (pressing Enter may ask a question); the later steps answer it.
     template <typename Window> ModalScript& On(std::function<void(Window&)> action)
     {
