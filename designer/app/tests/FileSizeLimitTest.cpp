@@ -97,14 +97,14 @@ TEST(FileSizeLimit, SaveAndListWritesFailWithTheirReportsAndTheProgramGoesOn)
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
     const std::string path = directory.path().toStdString();
-    constexpr rlim_t limit = 100;
+    constexpr rlim_t LimitBytes = 100;
 
-    const ProgramRun run = RunScriptedDesigner(path, limit);
+    const ProgramRun run = RunScriptedDesigner(path, LimitBytes);
     ASSERT_TRUE(run.waitStatus.has_value()) << "still running; it wrote:\n" << run.output;
     ASSERT_FALSE(WIFSIGNALED(*run.waitStatus)) << "killed by signal " << WTERMSIG(*run.waitStatus);
     EXPECT_TRUE(WIFEXITED(*run.waitStatus) && WEXITSTATUS(*run.waitStatus) == 0) << run.output;
     EXPECT_EQ(run.output, "Unable to write to torwick.ini.\nDisk full.\nReally Quit?\n");
     // What reached the unit file stays; no copy of the list file could be finished.
-    EXPECT_EQ(std::filesystem::file_size(path + "/BIG.PAS"), limit);
+    EXPECT_EQ(std::filesystem::file_size(path + "/BIG.PAS"), LimitBytes);
     EXPECT_FALSE(std::filesystem::exists(path + "/torwick.ini"));
 }
