@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Sdimain.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -32,6 +33,8 @@ bool DisplayAvailable(const char* program)
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit a write then fails with EFBIG, reported as "Disk full", instead of killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!DisplayAvailable(argv[0])) return EXIT_FAILURE;
     vcl::TApplication application(argc, argv);
     vcl::Application->SetTitle("Kelvane");

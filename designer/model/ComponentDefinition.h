@@ -50,7 +50,7 @@ public:
 
     int Count() const { return static_cast<int>(entries_.size()); }
     const PropertyEntry& EntryAt(int position) const { return entries_.at(static_cast<std::size_t>(position)); }
-    std::optional<int> FindByName(std::string_view name) const;
+    std::optional<int> FindByName(const ShortString& name) const;
 
     // Throws vcl::EInvalidOperation "Unable to insert a line" when full; the
     // offered record is then discarded and the list is unchanged.

@@ -9,9 +9,9 @@ namespace torwick {
 
 // Labels are unique and sorted by the same folding that decides equality, so a
 // binary search finds exactly the entry a scan from the front would.
-std::optional<int> PropertyList::FindByName(std::string_view name) const
+std::optional<int> PropertyList::FindByName(const ShortString& name) const
 {
-    const auto found = std::lower_bound(entries_.begin(), entries_.end(), name,
+    const auto found = std::lower_bound(entries_.begin(), entries_.end(), name.View(),
         [](const PropertyEntry& entry, std::string_view key) { return vcl::CompareNames(entry.Label, key) < 0; });
     if (found == entries_.end() || !vcl::SameName(found->Label, name)) return std::nullopt;
     return static_cast<int>(found - entries_.begin());

@@ -67,6 +67,17 @@ TEST(PropertyList, FindsNamesFoldingOnlyAsciiLetters)
     EXPECT_EQ(PropertyList().FindByName("Value1"), std::nullopt);
 }
 
+// A name is a short text: past its 255th byte nothing counts, as when it was stored.
+TEST(PropertyList, FindsALongNameByItsFirst255Bytes)
+{
+    const std::string stored = std::string(255, 'n');
+    PropertyList list;
+    list.AddOrReplace(Property(stored + std::string(45, 'x')));
+    ASSERT_EQ(Labels(list), std::vector<std::string>{stored});
+    EXPECT_EQ(list.FindByName(stored + std::string(45, 'y')), 0);
+    EXPECT_EQ(list.FindByName(std::string(254, 'N')), std::nullopt);
+}
+
 TEST(PropertyList, ReplacementKeepsLabelAndPosition)
 {
     PropertyList list;

@@ -188,21 +188,24 @@ std::string TerminalSession::ReadUntil(std::string_view expected)
     }
 }
 
-std::string TerminalSession::ReadFor(std::chrono::milliseconds quiet)
+std::string TerminalSession::ReadToEnd()
 {
-    const auto deadline = Clock::now() + kDeadline;
-    for (;;) {
-        pollfd input{master, POLLIN, 0};
-        const int wait = std::min(static_cast<int>(quiet.count()), MillisecondsLeft(deadline));
-        if (poll(&input, 1, wait) <= 0 || !ReadSome(master, unread)) {
-            return std::exchange(unread, {});
-        }
-    }
+    WaitForExit();
+    // All the program wrote is in the terminal now: take it without waiting.
+    pollfd input{master, POLLIN, 0};
+    while (poll(&input, 1, 0) > 0 && ReadSome(master, unread)) {}
+    return std::exchange(unread, {});
 }
 
 void TerminalSession::Signal(int signalNumber) const { kill(child, signalNumber); }
 
-std::optional<int> TerminalSession::WaitForExit() { return AwaitChild(child, Clock::now() + kDeadline); }
+std::optional<int> TerminalSession::WaitForExit()
+{
+    if (!exitStatus) {
+        exitStatus = AwaitChild(child, Clock::now() + kDeadline);
+    }
+    return exitStatus;
+}
 
 /* ======================= Through pipes ==================================== */
 

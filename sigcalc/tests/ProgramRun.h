@@ -38,8 +38,9 @@ public:
     // Everything the terminal has shown since the last call, once `expected` is among it
     // (or the deadline passed: then what came so far).
     std::string ReadUntil(std::string_view expected);
-    // Everything shown within `quiet` of the last byte.
-    std::string ReadFor(std::chrono::milliseconds quiet);
+    // Everything the terminal has shown since the last call, once the program has ended
+    // (or the deadline passed: then what came so far).
+    std::string ReadToEnd();
 
     void Signal(int signalNumber) const;
     // The wait status, or nothing if the program has not ended by the deadline.
@@ -51,6 +52,7 @@ private:
     pid_t child = -1;
     termios settingsBefore{};
     std::string unread;
+    std::optional<int> exitStatus;
 };
 
 struct PipeRunResult {

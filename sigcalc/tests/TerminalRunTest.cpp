@@ -19,7 +19,6 @@ namespace sigcalc {
 namespace {
 
 using namespace expected;
-using namespace std::chrono_literals;
 using testing_support::SameSettings;
 using testing_support::TerminalSession;
 
@@ -75,7 +74,7 @@ TEST_F(TerminalRunTest, EchoesDigitsOnceAndHidesTheEndingKey)
     session.Type("\r");
     EXPECT_EQ(session.ReadUntil(kNodePrompt), Signature("    204 00CCh") + kNodePrompt);
     session.Type("\x18");
-    EXPECT_EQ(session.ReadFor(200ms), kLineBreak);
+    EXPECT_EQ(session.ReadToEnd(), kLineBreak);
     ExpectExitZeroAndTerminalAsBefore();
 }
 
@@ -85,7 +84,9 @@ TEST_F(TerminalRunTest, ArrowKeyIsOneKey)
     EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("1") + kTerminalPrompt);
     session.Type("1\r");
     EXPECT_EQ(session.ReadUntil(kNodePrompt), Echo("1") + Signature("     16 0010h") + kNodePrompt);
-    EXPECT_EQ(session.ReadFor(200ms), "");
+    // Nothing of the arrow key's tail shows: what follows is only the quit's line break.
+    session.Type("\x18");
+    EXPECT_EQ(session.ReadToEnd(), kLineBreak);
 }
 
 TEST_F(TerminalRunTest, LoneEscapeEndsEntryAfterShortWait)
@@ -113,7 +114,7 @@ TEST_F(TerminalRunTest, CtrlXAtTerminalPromptExitsZero)
     session.Type("7\r");
     EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("7") + kTerminalPrompt);
     session.Type("\x18");
-    EXPECT_EQ(session.ReadFor(200ms), kLineBreak);
+    EXPECT_EQ(session.ReadToEnd(), kLineBreak);
     ExpectExitZeroAndTerminalAsBefore();
 }
 
@@ -166,7 +167,7 @@ TEST(TerminalRedirectedOutputTest, EchoStaysOffStandardOutput)
         const auto status = session.WaitForExit();
         ASSERT_TRUE(status.has_value()) << "still running";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-        EXPECT_EQ(session.ReadFor(200ms), Echo("11"));
+        EXPECT_EQ(session.ReadToEnd(), Echo("11"));
         EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
     }
     std::ifstream file(outputFile, std::ios::binary);

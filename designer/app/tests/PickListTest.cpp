@@ -315,7 +315,7 @@ TEST_F(PickListTest, PickingAnEntryFromTheDropDownThenCtrlDelRemovesIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
     const QRect entry = view->visualRect(view->model()->index(7, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
-    ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }));
     EXPECT_EQ(MainForm->PType->Text(), "TClass");
     EXPECT_TRUE(MainForm->PType->hasFocus());
     EXPECT_FALSE(IniExists()) << "opening the drop-down is no exit from the box";
@@ -546,7 +546,7 @@ TEST_F(PickListTest, RemoveDisablingTheFocusedPTypeAddsNothing)
     ASSERT_TRUE(MainForm->PRemove->Enabled());
     ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->PType, "TMyType"));
     QTest::keyClick(MainForm->PType, Qt::Key_R, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->Component().Properties.Count() == 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->Component().Properties.Count() == 0; }));
     EXPECT_FALSE(MainForm->PType->Enabled());
     EXPECT_EQ(Listed(MainForm->PType), PropertyTypes);
     EXPECT_FALSE(IniExists());

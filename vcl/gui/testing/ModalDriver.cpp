@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace vcl::testing {
@@ -56,17 +58,29 @@ void ModalDriver::Tick()
 {
     QWidget* box = QApplication::activeModalWidget();
     if (!box || !box->isVisible()) return;
-    for (const OpenBox& open : open_) {
-        if (open.box != box) continue;
-        if (open.since.elapsed() > timeoutMs_) {
-            ADD_FAILURE() << "modal box \"" << box->windowTitle().toStdString() << "\" left open";
-            ForceClose(box);
-        }
+    auto open = std::find_if(open_.begin(), open_.end(), [box](const OpenBox& seen) { return seen.box == box; });
+    if (open == open_.end()) {
+        box->installEventFilter(this);
+        open = open_.insert(open_.end(), {box, {}, false});
+        open->since.start();
+    }
+    // Shown is not yet active: until the window system activates the box, its focus is
+    // not set and a key would go elsewhere. On a busy machine that takes a while.
+    if (!open->described && box->isActiveWindow()) {
+        open->described = true;
+        open->since.restart();
+        Respond(box);
         return;
     }
-    box->installEventFilter(this);
-    open_.push_back({box, {}});
-    open_.back().since.start();
+    if (open->since.elapsed() > timeoutMs_) {
+        ADD_FAILURE() << "modal box \"" << box->windowTitle().toStdString() << "\" "
+                      << (open->described ? "left open" : "never became active");
+        ForceClose(box);
+    }
+}
+
+void ModalDriver::Respond(QWidget* box)
+{
     seen_.push_back(Describe(box));
     // A box with no answer left waits for another driver, or fails in the end.
     if (next_ >= answers_.size()) return;

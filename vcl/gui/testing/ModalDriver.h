@@ -1,8 +1,9 @@
 #pragma once
 // Answers, in window tests, the modal boxes that the code under test opens:
-// one answer per box, in order. A box that stays open longer than the timeout
-// (unexpected, or not closed by its answer) fails the test and is closed, so
-// that no test hangs. A driver without answers is such a guard alone.
+// one answer per box, in order, once the box is the active window. A box that
+// does not become active, or stays open, longer than the timeout (unexpected,
+// or not closed by its answer) fails the test and is closed, so that no test
+// hangs. A driver without answers is such a guard alone.
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -52,6 +53,7 @@ protected:
 
 private:
     void Tick();
+    void Respond(QWidget* box);
 
     std::vector<Answer> answers_;
     std::size_t next_ = 0;
@@ -61,7 +63,8 @@ private:
     // not a new box once the question is answered.
     struct OpenBox {
         QPointer<QWidget> box;
-        QElapsedTimer since;
+        QElapsedTimer since;  // since it came, then since it was described
+        bool described;
     };
     std::vector<OpenBox> open_;
     int timeoutMs_;

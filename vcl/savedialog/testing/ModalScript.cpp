@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <utility>
 
 namespace vcl::testing {
@@ -66,7 +67,8 @@ void ModalScript::Poll()
     if (!failure_.isEmpty() || actionPending_) return;
     QWidget* modal = QApplication::activeModalWidget();
     if (next_ < steps_.size()) {
-        if (modal != nullptr && steps_[next_].fits(*modal)) {
+        if (modal != nullptr && steps_[next_].fits(*modal) && Ready(*modal)) {
+            actedOn_.emplace_back(modal);
             RunSoon(steps_[next_].action, modal);
             ++next_;
             waiting_.restart();
@@ -86,6 +88,15 @@ void ModalScript::Poll()
     }
     if (waiting_.hasExpired(timeout_.count()))
         Fail(QStringLiteral("a %1 was left open after the last step").arg(modal->metaObject()->className()));
+}
+
+// Shown is not yet active: until the window system activates a window, a widget there cannot
+// take the focus, and the file dialog reads the typed name by who has it. A window that comes
+// back from under a closed question is not activated again offscreen: it was active once.
+bool ModalScript::Ready(QWidget& window) const
+{
+    return window.isActiveWindow() ||
+        std::any_of(actedOn_.begin(), actedOn_.end(), [&](const QPointer<QWidget>& done) { return done == &window; });
 }
 
 // The action may block in a nested modal loop (Enter asks a question). Qt never re-enters a

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -32,7 +33,7 @@ public:
     ModalScript(const ModalScript&) = delete;
     ModalScript& operator=(const ModalScript&) = delete;
 
-    // The next step: once a Window is the active modal one, act on it. An action may open a
+    // The next step: once a Window is the active modal one and the active window, act on it. An action may open a
     // further modal window (pressing Enter may ask a question); the later steps answer it.
     template <typename Window> ModalScript& On(std::function<void(Window&)> action)
     {
@@ -55,6 +56,7 @@ private:
 
     ModalScript& AddStep(
         const QString& windowKind, std::function<bool(QWidget&)> fits, std::function<void(QWidget&)> action);
+    bool Ready(QWidget& window) const;
     void Poll();
     void RunSoon(const std::function<void(QWidget&)>& action, QWidget* window);
     void Fail(const QString& reason);
@@ -65,6 +67,7 @@ private:
     QTimer poll_;
     QElapsedTimer waiting_;
     bool actionPending_ = false;
+    std::vector<QPointer<QWidget>> actedOn_;
     QString failure_;
 };
 
