@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -261,17 +262,37 @@ TEST_F(UnitWriterTest, ReportsFileErrorsByTheirCode)
     EXPECT_EQ(vcl::EInOutError::FromErrno(EIO).Code, EIO);
 }
 
+// The superuser ignores file modes, so as root the write runs as nobody, who owns the folder and
+// the read-only file.
 TEST_F(UnitWriterTest, ModeDeniedCreationKeepsTheOldFile)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root ignores file modes; the directory case covers access denied";
     std::ofstream(Path("OLD.PAS")) << "old";
     fs::permissions(Path("OLD.PAS"), fs::perms::owner_read);
-    try {
-        WriteComponentUnit(Path("OLD.PAS"), ComponentDefinition());
-        ADD_FAILURE() << "a read-only file was written";
-    } catch (const vcl::EInOutError& error) {
-        EXPECT_EQ(error.Message(), "File access denied");
+    const passwd* nobody = ::getuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (::getuid() == 0) {
+        ASSERT_NE(nobody, nullptr);
+        ASSERT_EQ(::chown(Path("").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chown(Path("OLD.PAS").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (nobody &&
+            (::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+                ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)) {
+            ::_exit(3);
+        }
+        try {
+            WriteComponentUnit(Path("OLD.PAS"), ComponentDefinition());
+        } catch (const vcl::EInOutError& error) {
+            ::_exit(error.Code == 5 && error.Message() == "File access denied" ? 0 : 2);
+        }
+        ::_exit(1);  // a read-only file was written
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: another error, 3: could not become nobody";
     EXPECT_EQ(Read(Path("OLD.PAS")), "old");
 }
 
