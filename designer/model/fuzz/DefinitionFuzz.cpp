@@ -336,7 +336,7 @@ void CheckUnit(const std::string& path, const ComponentDefinition& definition)
     std::size_t loneLineFeeds = 9 + (5 + unitName.size() + 2 <= Short ? 1 : 0);
     if (hasComment) {
         expectedRows += 1 + Count(commentRow, "\r\n");
-        loneLineFeeds += commentRow.ends_with('\n') ? 1 : 0;
+        loneLineFeeds += commentRow.ends_with("}\n") ? 1 : 0;
     }
     std::size_t published = 0;
     std::size_t defaults = 0;
