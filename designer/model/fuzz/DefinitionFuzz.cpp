@@ -354,15 +354,6 @@ void CheckUnit(const std::string& path, const ComponentDefinition& definition)
     const std::size_t lineFeeds = Count(unit, "\n") - Count(unit, "\r\n");
     if (lineFeeds != loneLineFeeds) Fail("lone LF bytes other than the layout's", lineFeeds);
 
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string_view row = rows[i];
-        if (!row.starts_with("  property ")) {
-            if (row.size() > Short) Fail("a row longer than 255 bytes", i);
-        } else if (!row.ends_with(";") || row.size() > 4 * Short + 1) {
-            Fail("a property declaration not as its pieces make it", i);
-        }
-    }
-
     // The comment's rows come first, so the fixed rows are found behind them.
     const std::size_t interface = FindRow(rows, hasComment ? 2 + Count(commentRow, "\r\n") : 1, "interface\n");
     const std::size_t privateRow = FindRow(rows, interface, "private");
@@ -381,6 +372,13 @@ void CheckUnit(const std::string& path, const ComponentDefinition& definition)
     const std::size_t properties = static_cast<std::size_t>(list.Count());
     if (publishedRow - publicRow - 2 != properties - published) Fail("public declarations", publishedRow - publicRow);
     if (endRow - publishedRow - 1 != published) Fail("published declarations", endRow - publishedRow);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool declaration = i > publicRow + 1 && i < endRow && i != publishedRow;
+        if (!declaration && rows[i].size() > Short) Fail("a row longer than 255 bytes", i);
+        if (declaration &&
+            !(rows[i].starts_with("  property ") && rows[i].ends_with(";") && rows[i].size() <= 4 * Short + 1))
+            Fail("a property declaration not as its pieces make it", i);
+    }
     const std::size_t inherited = FindRow(rows, endRow, "  inherited Create(AOwner);");
     const std::size_t yourCode = FindRow(rows, inherited, "  { your code here }");
     if (yourCode - inherited - 1 != defaults) Fail("default rows other than the defaults", yourCode - inherited);
