@@ -113,6 +113,13 @@ std::string_view LineEndOf(std::string_view text)
     return "\n";
 }
 
+// The line end that closes a last line which has none. After a CR a plain LF would take that CR
+// into the line end and so off the line's value; a CR LF leaves it where it was.
+std::string_view ClosingLineEnd(std::string_view line, std::string_view lineEnd)
+{
+    return line.ends_with('\r') ? std::string_view("\r\n") : lineEnd;
+}
+
 bool EndsInBlankLine(std::string_view text)
 {
     if (!text.ends_with('\n')) return false;
@@ -399,13 +406,13 @@ std::string SetProfileValue(
     keyLine.append(key).append("=").append(value).append(lineEnd);
     if (place.sectionFound) {
         const Line& anchor = place.lastLineOfSection;
-        if (!anchor.HasLineEnd()) keyLine.insert(0, lineEnd);
+        if (!anchor.HasLineEnd()) keyLine.insert(0, ClosingLineEnd(text.substr(0, anchor.end), lineEnd));
         result.insert(mark.size() + anchor.next, keyLine);
         return result;
     }
 
     if (!text.empty()) {
-        if (!result.ends_with('\n')) result.append(lineEnd);
+        if (!result.ends_with('\n')) result.append(ClosingLineEnd(result, lineEnd));
         if (!EndsInBlankLine(std::string_view(result).substr(mark.size()))) result.append(lineEnd);
     }
     result.append("[").append(section).append("]").append(lineEnd).append(keyLine);

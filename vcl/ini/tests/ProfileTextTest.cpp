@@ -92,6 +92,11 @@ const SetCase setCases[] = {
         "[Other]\nk=v\n\n[Lists]\nclasses=A|\n"},
     {"new section after a last line without line end", "[Other]\nk=v", "Lists", "classes", "A|",
         "[Other]\nk=v\n\n[Lists]\nclasses=A|\n"},
+    // The lone CR is part of the value; a plain LF after it would turn the pair into a line end.
+    {"new section after a last line ending in a lone CR", "[Other]\nk=v\r", "Lists", "classes", "A|",
+        "[Other]\nk=v\r\r\n\n[Lists]\nclasses=A|\n"},
+    {"new key after a last line ending in a lone CR", "[Lists]\nclasses=c\r", "Lists", "Groups", "g",
+        "[Lists]\nclasses=c\r\r\nGroups=g\n"},
     {"new section after a file ending in a blank line", "[Other]\nk=v\n\n", "Lists", "classes", "A|",
         "[Other]\nk=v\n\n[Lists]\nclasses=A|\n"},
     {"new section in CR LF file", "; c\r\n", "Lists", "classes", "A|", "; c\r\n\r\n[Lists]\r\nclasses=A|\r\n"},
