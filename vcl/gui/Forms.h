@@ -44,7 +44,6 @@ public:
 
     // Shows the form modally and waits until a modal result ends it.
     int ShowModal();
-    int ModalResult() const { return modalResult_; }
     void SetModalResult(int result);
 
     // Closes the form as its own close command does: OnClose decides.

@@ -336,12 +336,6 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(this)
 
 ShortString TLabel::Caption() const { return ShortString(FromQString(text())); }
 
-void TLabel::SetCaption(std::string_view caption)
-{
-    setText(ToQString(caption));
-    FitCaption();
-}
-
 void TLabel::FitCaption()
 {
     if (wordWrap()) return;

@@ -200,7 +200,6 @@ class TLabel : public QLabel, public TControl {
 public:
     explicit TLabel(QWidget* parent = nullptr);
     ShortString Caption() const;
-    void SetCaption(std::string_view caption);
     void Loaded() override { FitCaption(); }
 
 private:
