@@ -1,6 +1,7 @@
 // Whole-process start-up: each repetition forks and execs one program offscreen
 // and waits for it; the time is the wall time from fork to exit, the memory the
-// child's peak resident set as wait4 reports it. The designer is set against
+// child's peak resident set as wait4 reports it, and beside the time the CPU time
+// the child used, which a busy machine disturbs less. The designer is set against
 // two floors: a bare main window, and its own two layouts built by plain Qt.
 // Medians over the repetitions, which run interleaved so that the machine's
 // load falls on all three alike; the ratios follow the table.
@@ -23,8 +24,14 @@ namespace {
 
 struct ChildRun {
     double seconds;
+    double cpuSeconds;
     long peakKiB;
 };
+
+double Seconds(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
 
 ChildRun RunOnce(const char* program, const std::string& configuration)
 {
@@ -43,8 +50,9 @@ ChildRun RunOnce(const char* program, const std::string& configuration)
     rusage usage{};
     wait4(child, &status, 0, &usage);
     const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, 0};
-    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, 0, 0};
+    return {std::chrono::duration<double>(end - start).count(), Seconds(usage.ru_utime) + Seconds(usage.ru_stime),
+        usage.ru_maxrss};
 }
 
 void StartUp(benchmark::State& state, const char* program)
@@ -58,6 +66,7 @@ void StartUp(benchmark::State& state, const char* program)
             break;
         }
         state.SetIterationTime(run.seconds);
+        state.counters["cpu_ms"] = run.cpuSeconds * 1e3;
         state.counters["peak_rss_KiB"] = static_cast<double>(run.peakKiB);
     }
     rmdir(configuration.c_str());
@@ -71,9 +80,11 @@ public:
         ConsoleReporter::ReportRuns(reports);
         for (const Run& report : reports) {
             if (report.run_type != Run::RT_Aggregate || report.aggregate_name != "median") continue;
+            const auto cpu = report.counters.find("cpu_ms");
             const auto rss = report.counters.find("peak_rss_KiB");
-            if (rss == report.counters.end()) continue;
-            medians_[report.run_name.function_name] = {report.GetAdjustedRealTime(), rss->second.value};
+            if (cpu == report.counters.end() || rss == report.counters.end()) continue;
+            medians_[report.run_name.function_name] = {
+                report.GetAdjustedRealTime(), cpu->second.value, rss->second.value};
         }
     }
     void Finalize() override
@@ -83,14 +94,16 @@ public:
         if (designer == medians_.end()) return;
         for (const auto& [name, floor] : medians_) {
             if (name == designer->first) continue;
-            std::printf("designer / %-24s time %.3fx   peak memory %.3fx\n", name.c_str(),
-                designer->second.time / floor.time, designer->second.peakKiB / floor.peakKiB);
+            std::printf("designer / %-24s time %.3fx   CPU time %.3fx   peak memory %.3fx\n", name.c_str(),
+                designer->second.time / floor.time, designer->second.cpuMs / floor.cpuMs,
+                designer->second.peakKiB / floor.peakKiB);
         }
     }
 
 private:
     struct Median {
         double time;
+        double cpuMs;
         double peakKiB;
     };
     std::map<std::string, Median> medians_;
