@@ -54,6 +54,14 @@ void SendToHint(const QAction* item)
 
 }  // namespace
 
+TClientArea::TClientArea(QWidget* form) : QWidget(form)
+{
+    // The layout gives the form its settings before it builds the client area.
+    // Set only after the controls exist, the font would reach each of them as
+    // a change and each would lay its text out again.
+    if (form) ApplyFont(*this, *form, qRound(form->screen()->logicalDotsPerInch()));
+}
+
 TForm::TForm(QWidget* parent) : QMainWindow(parent) {}
 
 TForm::~TForm() = default;
@@ -82,9 +90,9 @@ void TForm::ReadLayout(const THandlers& handlers)
 void TForm::ScaleToScreen()
 {
     const int dpi = ScreenDpi();
-    QWidget* client = centralWidget();
+    auto* client = qobject_cast<TClientArea*>(centralWidget());
+    if (!client) throw std::logic_error(objectName().toStdString() + ": the layout has no client area");
     client->setFixedSize(Scaled(property(ClientWidth).toInt(), dpi), Scaled(property(ClientHeight).toInt(), dpi));
-    ApplyFont(*client, *this, dpi);
     // Only the layout's own controls have places in layout units; the parts
     // that Qt puts inside them place themselves.
     for (QWidget* widget : client->findChildren<QWidget*>()) {
