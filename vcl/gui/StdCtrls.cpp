@@ -336,6 +336,17 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(this)
 
 ShortString TLabel::Caption() const { return ShortString(FromQString(text())); }
 
+// Measured when first shown, not when the layout is read: a form that starts
+// hidden shapes no text, in a font it may never show, at start-up.
+void TLabel::showEvent(QShowEvent* event)
+{
+    if (!fitted_) {
+        fitted_ = true;
+        FitCaption();
+    }
+    QLabel::showEvent(event);
+}
+
 void TLabel::FitCaption()
 {
     if (wordWrap()) return;

@@ -200,10 +200,13 @@ class TLabel : public QLabel, public TControl {
 public:
     explicit TLabel(QWidget* parent = nullptr);
     ShortString Caption() const;
-    void Loaded() override { FitCaption(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FitCaption();
+    bool fitted_ = false;
 };
 
 // A framed group of controls with a caption.
