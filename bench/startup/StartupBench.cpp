@@ -129,9 +129,10 @@ BENCHMARK_CAPTURE(StartUp, designer, DESIGNER_PROBE)
 
 int main(int argc, char** argv)
 {
-    // 21 interleaved runs of each unless the command line says otherwise (a later flag wins).
+    // 201 interleaved runs of each unless the command line says otherwise (a later flag
+    // wins): on a busy machine fewer medians still move by several per cent.
     std::vector<char*> arguments(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=21";
+    static char repetitions[] = "--benchmark_repetitions=201";
     static char interleaved[] = "--benchmark_enable_random_interleaving=true";
     arguments.insert(arguments.begin() + 1, {repetitions, interleaved});
     int count = static_cast<int>(arguments.size());
