@@ -130,7 +130,7 @@ BENCHMARK_CAPTURE(StartUp, designer, DESIGNER_PROBE)
 int main(int argc, char** argv)
 {
     // 201 interleaved runs of each unless the command line says otherwise (a later flag
-    // wins): on a busy machine fewer medians still move by several per cent.
+    // wins): on a busy machine the medians of fewer runs move by several per cent.
     std::vector<char*> arguments(argv, argv + argc);
     static char repetitions[] = "--benchmark_repetitions=201";
     static char interleaved[] = "--benchmark_enable_random_interleaving=true";
