@@ -23,8 +23,7 @@ constexpr const char* ReallyQuit = "Really Quit?";
 TMainForm::TMainForm()
 {
     setupUi(this);
-    component_.Properties.SetObserver(this);
-    PBox->SetSource(this);
+    propertyListView_.emplace(component_.Properties, *PBox);
     ReadLayout({
         {"ShowHint", Bind(&TMainForm::ShowHint)},
         {"ExitItemClick", Bind(&TMainForm::ExitItemClick)},
@@ -42,12 +41,6 @@ TMainForm::TMainForm()
         {"ComboExit", Bind(&TMainForm::ComboExit)},
         {"ComboKey", Bind(&TMainForm::ComboKey)},
     });
-}
-
-TMainForm::~TMainForm()
-{
-    PBox->SetSource(nullptr);
-    component_.Properties.SetObserver(nullptr);
 }
 
 void TMainForm::FormCreate(TObject*)
@@ -222,15 +215,3 @@ void TMainForm::ComboKey(TObject* Sender, Word& Key, TShiftState Shift)
     box->SetText("");
     box->SaveItems();
 }
-
-// ---- PBox's view of the property list ------------------------------------
-
-int TMainForm::Count() const { return component_.Properties.Count(); }
-
-ShortString TMainForm::LabelAt(int position) const { return component_.Properties.EntryAt(position).Label; }
-
-void TMainForm::EntryInserted(int position) { PBox->ItemInserted(position); }
-
-void TMainForm::EntryRemoved(int position) { PBox->ItemRemoved(position); }
-
-void TMainForm::ListCleared() { PBox->ItemsReset(); }

@@ -7,17 +7,16 @@
 #include "ComponentDefinition.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "PropertyListView.h"
 #include "StdCtrls.h"
 #include "ui_MainForm.h"
 
-class TMainForm : public vcl::TForm,
-                  public Ui::MainForm,
-                  private vcl::TListSource,
-                  private torwick::PropertyListObserver {
+#include <optional>
+
+class TMainForm : public vcl::TForm, public Ui::MainForm {
     Q_OBJECT
 public:
     TMainForm();
-    ~TMainForm() override;
 
     void ShowHint(vcl::TObject* Sender);
     void ExitItemClick(vcl::TObject* Sender);
@@ -48,14 +47,9 @@ public:
     const torwick::ComponentDefinition& Component();
 
 private:
-    // PBox's labels come straight from the property list.
-    int Count() const override;
-    vcl::ShortString LabelAt(int position) const override;
-    void EntryInserted(int position) override;
-    void EntryRemoved(int position) override;
-    void ListCleared() override;
-
     torwick::ComponentDefinition component_;
+    // Built once PBox exists; as a member it is gone before the form deletes PBox.
+    std::optional<PropertyListView> propertyListView_;
     // True while PBoxClick loads the selected entry into the controls.
     bool loadingEntry_ = false;
 };

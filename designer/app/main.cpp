@@ -1,8 +1,7 @@
 // TORWICK: writes the skeleton of a new component class.
 
-#include "About.h"
 #include "Application.h"
-#include "Sdimain.h"
+#include "Startup.h"
 
 #include <csignal>
 #include <cstdio>
@@ -37,8 +36,6 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     if (!DisplayAvailable(argv[0])) return EXIT_FAILURE;
     vcl::TApplication application(argc, argv);
-    vcl::Application->SetTitle("Kelvane");
-    vcl::Application->CreateForm(MainForm);
-    vcl::Application->CreateForm(AboutBox);
+    StartDesigner();
     return vcl::Application->Run();
 }

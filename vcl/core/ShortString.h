@@ -13,7 +13,8 @@ public:
     static constexpr std::size_t MaxLength = 255;
 
     ShortString() = default;
-    ShortString(std::string_view text) { Append(text); }  // NOLINT: a short text converts freely
+    // A short text converts freely, from and to a plain text.
+    ShortString(std::string_view text) { Append(text); }
     ShortString(const char* text) : ShortString(std::string_view(text)) {}
     ShortString(const std::string& text) : ShortString(std::string_view(text)) {}
 
@@ -27,13 +28,9 @@ public:
     ShortString& operator+=(std::string_view text) { return Append(text); }
     ShortString& operator+=(char c) { return Append(c); }
 
-    // Keeps the storage, so a buffer composed again and again allocates once.
-    void Clear() { bytes_.clear(); }
-
     std::string_view View() const { return bytes_; }
-    operator std::string_view() const { return bytes_; }  // NOLINT
+    operator std::string_view() const { return bytes_; }
     const std::string& Str() const { return bytes_; }
-    const char* Data() const { return bytes_.data(); }
     std::size_t Length() const { return bytes_.size(); }
     bool Empty() const { return bytes_.empty(); }
 

@@ -2,9 +2,7 @@
 
 #include "Exceptions.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -43,17 +41,6 @@ TextFileWriter::TextFileWriter(const std::string& path)
 }
 
 TextFileWriter::~TextFileWriter() { Release(); }
-
-void TextFileWriter::WriteThrough(std::string_view text)
-{
-    while (!text.empty()) {
-        if (used_ == BufferSize) Flush();
-        const std::size_t taken = std::min(text.size(), BufferSize - used_);
-        std::memcpy(buffer_.get() + used_, text.data(), taken);
-        used_ += taken;
-        text.remove_prefix(taken);
-    }
-}
 
 void TextFileWriter::Flush()
 {

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace vcl {
 
@@ -18,15 +17,6 @@ public:
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;
 
-    void Write(std::string_view text)
-    {
-        if (text.size() <= BufferSize - used_) {
-            text.copy(buffer_.get() + used_, text.size());
-            used_ += text.size();
-        } else {
-            WriteThrough(text);
-        }
-    }
     void Close();
 
     // Room for up to length bytes composed in place; Commit says how many were used.
@@ -38,7 +28,6 @@ public:
     void Commit(std::size_t length) { used_ += length; }
 
 private:
-    void WriteThrough(std::string_view text);
     void Flush();
     void Release() noexcept;
 

@@ -52,12 +52,6 @@ void TControl::SetFocus()
 
 std::string TControl::Hint() const { return HintOf(self_); }
 
-void TControl::SetHint(std::string_view hint)
-{
-    self_.setProperty("Hint", ToQString(hint));
-    UpdateToolTip(self_);
-}
-
 void TControl::FocusLeft(const QFocusEvent& event)
 {
     switch (event.reason()) {

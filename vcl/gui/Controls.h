@@ -34,12 +34,10 @@ public:
     // Disabling the focused control moves the focus on, which may run OnExit.
     void SetEnabled(bool enabled);
     bool Visible() const { return self_.isVisible(); }
-    bool Focused() const { return self_.hasFocus(); }
     // Raises EInvalidOperation "Cannot focus a disabled or invisible window".
     void SetFocus();
 
     std::string Hint() const;
-    void SetHint(std::string_view hint);
 
     // The focus moved from this control to another control of the same
     // window (not to another window, a menu or a drop-down list).

@@ -1,14 +1,12 @@
 #pragma once
-// Panels, pictures and the two picture buttons of the layer, and the menu.
+// Panels, pictures and the two picture buttons of the layer.
 
 #include "Controls.h"
 #include "ShortString.h"
 #include "StdCtrls.h"
 
-#include <QAction>
 #include <QFrame>
 #include <QLabel>
-#include <QMenuBar>
 #include <QToolButton>
 
 #include <string_view>
@@ -72,10 +70,5 @@ public:
     using TControl::BindEvent;
     bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
 };
-
-// The main menu and its items are Qt's own; the form binds an item's OnClick
-// from the layout and follows its highlighting for the hint.
-using TMainMenu = QMenuBar;
-using TMenuItem = QAction;
 
 }  // namespace vcl

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFontDatabase>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
@@ -32,6 +33,16 @@ constexpr const char* BorderStyle = "BorderStyle";  // "bsSingle" or "bsDialog"
 constexpr const char* Position = "Position";        // "poDefault" or "poScreenCenter"
 constexpr const char* ActiveControl = "ActiveControl";
 
+// Each answer costs the font matcher a whole pass, and the layouts ask for
+// few families, each more than once.
+bool HasFamily(const QString& name)
+{
+    static QHash<QString, bool> known;
+    const auto found = known.constFind(name);
+    if (found != known.cend()) return *found;
+    return known[name] = QFontDatabase::hasFamily(name);
+}
+
 void ApplyFont(QWidget& target, const QObject& settings, int dpi)
 {
     const QVariant height = settings.property(FontHeight);
@@ -40,7 +51,7 @@ void ApplyFont(QWidget& target, const QObject& settings, int dpi)
     // A family this machine lacks keeps the desktop's own: asking for it would
     // only send the font matcher through its whole fallback list.
     const QString name = settings.property(FontName).toString();
-    if (!name.isEmpty() && QFontDatabase::hasFamily(name)) font.setFamilies({name});
+    if (!name.isEmpty() && HasFamily(name)) font.setFamilies({name});
     font.setPixelSize(TForm::Scaled(height.toInt(), dpi));
     font.setBold(settings.property(FontBold).toBool());
     target.setFont(font);
@@ -53,6 +64,14 @@ void SendToHint(const QAction* item)
 }
 
 }  // namespace
+
+TClientArea::TClientArea(QWidget* form) : QWidget(form)
+{
+    // The layout gives the form its settings before it builds the client area.
+    // Set only after the controls exist, the font would reach each of them as
+    // a change and each would lay its text out again.
+    if (form) ApplyFont(*this, *form, qRound(form->screen()->logicalDotsPerInch()));
+}
 
 TForm::TForm(QWidget* parent) : QMainWindow(parent) {}
 
@@ -82,9 +101,9 @@ void TForm::ReadLayout(const THandlers& handlers)
 void TForm::ScaleToScreen()
 {
     const int dpi = ScreenDpi();
-    QWidget* client = centralWidget();
+    auto* client = qobject_cast<TClientArea*>(centralWidget());
+    if (!client) throw std::logic_error(objectName().toStdString() + ": the layout has no client area");
     client->setFixedSize(Scaled(property(ClientWidth).toInt(), dpi), Scaled(property(ClientHeight).toInt(), dpi));
-    ApplyFont(*client, *this, dpi);
     // Only the layout's own controls have places in layout units; the parts
     // that Qt puts inside them place themselves.
     for (QWidget* widget : client->findChildren<QWidget*>()) {

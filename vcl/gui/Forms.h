@@ -30,6 +30,14 @@ inline constexpr int mrNo = 7;
 using THandler = std::variant<TNotifyEvent, TKeyEvent, TCloseEvent>;
 using THandlers = std::map<std::string, THandler, std::less<>>;
 
+// A form's client area, the layout's central widget. It takes the form's font
+// as it is built, so that the controls built into it start with that font.
+class TClientArea : public QWidget {
+    Q_OBJECT
+public:
+    explicit TClientArea(QWidget* form = nullptr);
+};
+
 class TForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -44,7 +52,6 @@ public:
 
     // Shows the form modally and waits until a modal result ends it.
     int ShowModal();
-    int ModalResult() const { return modalResult_; }
     void SetModalResult(int result);
 
     // Closes the form as its own close command does: OnClose decides.

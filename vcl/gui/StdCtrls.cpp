@@ -338,10 +338,15 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(this)
 
 ShortString TLabel::Caption() const { return ShortString(FromQString(text())); }
 
-void TLabel::SetCaption(std::string_view caption)
+// Measured when first shown, not when the layout is read: a form that starts
+// hidden shapes no text, in a font it may never show, at start-up.
+void TLabel::showEvent(QShowEvent* event)
 {
-    setText(ToQString(caption));
-    FitCaption();
+    if (!fitted_) {
+        fitted_ = true;
+        FitCaption();
+    }
+    QLabel::showEvent(event);
 }
 
 void TLabel::FitCaption()

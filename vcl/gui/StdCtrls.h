@@ -200,11 +200,13 @@ class TLabel : public QLabel, public TControl {
 public:
     explicit TLabel(QWidget* parent = nullptr);
     ShortString Caption() const;
-    void SetCaption(std::string_view caption);
-    void Loaded() override { FitCaption(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FitCaption();
+    bool fitted_ = false;
 };
 
 // A framed group of controls with a caption.

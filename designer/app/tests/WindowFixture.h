@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "ModalDriver.h"
 #include "Sdimain.h"
+#include "Startup.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,9 +24,7 @@ public:
     void Start()
     {
         application_ = std::make_unique<vcl::TApplication>(argc_, argv_);
-        vcl::Application->SetTitle("Kelvane");
-        vcl::Application->CreateForm(MainForm);
-        vcl::Application->CreateForm(AboutBox);
+        StartDesigner();
         MainForm->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
         guard_ = std::make_unique<vcl::testing::ModalDriver>(std::vector<vcl::testing::ModalDriver::Answer>{}, 3000);

@@ -146,3 +146,15 @@ TEST_F(GuiLayer, HintFollowsTheControlUnderThePointerEnabledOrNot)
     QTest::mouseMove(form->Edit1);
     EXPECT_EQ(shown, QStringList({"First edit", "", "First edit"}));
 }
+
+TEST_F(GuiLayer, ALabelGrowsToShowItsWholeCaptionOnceShown)
+{
+    QWidget window;
+    auto* label = new vcl::TLabel(&window);
+    label->setText("A caption far wider than its box");
+    label->setGeometry(4, 4, 10, 20);
+    window.show();
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_EQ(label->geometry().topLeft(), QPoint(4, 4));
+    EXPECT_EQ(label->height(), 20);
+}
