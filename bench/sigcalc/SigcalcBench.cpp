@@ -21,15 +21,15 @@ extern char** environ;
 
 namespace {
 
-constexpr int kMessages = 1'000'000;
+constexpr int Messages = 1'000'000;
 
 // Every node and terminal in turn: one-digit nodes ended by Enter, two-digit nodes ending
 // themselves, every terminal ended by Enter.
 std::string MakeScript()
 {
     std::string script;
-    script.reserve(static_cast<std::size_t>(kMessages) * 5);
-    for (int message = 0; message < kMessages; ++message) {
+    script.reserve(static_cast<std::size_t>(Messages) * 5);
+    for (int message = 0; message < Messages; ++message) {
         const int node = 1 + message % 32;
         const int terminal = 1 + (message / 32) % 4;
         script += std::to_string(node);
@@ -124,7 +124,7 @@ struct Workload {
         std::string output;
         const RunResult run = Run({SIGCALC_PROGRAM, nullptr}, script, &output);
         // Introduction, 68 bytes a message, the node prompt and CR LF after Ctrl+X.
-        const std::size_t expected = 246 + 68 * static_cast<std::size_t>(kMessages) + 18 + 2;
+        const std::size_t expected = 246 + 68 * static_cast<std::size_t>(Messages) + 18 + 2;
         if (!WIFEXITED(run.waitStatus) || WEXITSTATUS(run.waitStatus) != 0 || output.size() != expected) {
             throw std::runtime_error("sigcalc did not write the expected output");
         }
@@ -153,7 +153,7 @@ void Measure(benchmark::State& state, const std::vector<const char*>& argv)
         }
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(workload.outputBytes));
-    state.counters["messages"] = kMessages;
+    state.counters["messages"] = Messages;
 }
 
 void BM_SigcalcScriptedRun(benchmark::State& state) { Measure(state, {SIGCALC_PROGRAM, nullptr}); }

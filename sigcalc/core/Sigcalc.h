@@ -11,8 +11,8 @@ namespace sigcalc {
 
 namespace keys {
 // The two control keys are known by the whole key code, scan code included.
-inline constexpr KeyCode kClear = 0x2C1A;  // Ctrl+Z
-inline constexpr KeyCode kQuit = 0x2D18;   // Ctrl+X
+inline constexpr KeyCode Clear = 0x2C1A;  // Ctrl+Z
+inline constexpr KeyCode Quit = 0x2D18;   // Ctrl+X
 }  // namespace keys
 
 // The calculator's whole state and its routines; all input and output go through `DosBios`.
@@ -26,11 +26,11 @@ public:
 private:
     enum class EntryOutcome { Number, Clear, Quit };
 
-    static constexpr std::uint8_t kEchoPage = 0;
-    static constexpr std::uint8_t kEchoColour = 2;  // green
-    static constexpr std::uint16_t kFeedbackPattern = 0x4411;
-    static constexpr std::uint16_t kRegisterTopBit = 0x8000;
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    static constexpr std::uint8_t EchoPage = 0;
+    static constexpr std::uint8_t EchoColour = 2;  // green
+    static constexpr std::uint16_t FeedbackPattern = 0x4411;
+    static constexpr std::uint16_t RegisterTopBit = 0x8000;
+    static constexpr char HexDigits[] = "0123456789ABCDEF";
 
     EntryOutcome EnterMessages();
     EntryOutcome ReadNumber();
@@ -60,14 +60,14 @@ template <DosBios Services> void Sigcalc<Services>::Run()
 {
     SignatureRegister = 0;
     for (;;) {
-        bios.PrintString(kIntroduction);
+        bios.PrintString(Introduction);
         if (EnterMessages() == EntryOutcome::Quit) {
             break;
         }
         SignatureRegister = 0;
-        bios.PrintString(kLineBreak);
+        bios.PrintString(LineBreak);
     }
-    bios.PrintString(kLineBreak);
+    bios.PrintString(LineBreak);
     bios.TerminateProcess(0);
 }
 
@@ -75,13 +75,13 @@ template <DosBios Services> void Sigcalc<Services>::Run()
 template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Services>::EnterMessages()
 {
     for (;;) {
-        bios.PrintString(kNodePrompt);
+        bios.PrintString(NodePrompt);
         if (const EntryOutcome outcome = ReadNumber(); outcome != EntryOutcome::Number) {
             return outcome;
         }
         MessageCode = static_cast<std::uint8_t>((EntryValue % 32) << 3);
 
-        bios.PrintString(kTerminalPrompt);
+        bios.PrintString(TerminalPrompt);
         if (const EntryOutcome outcome = ReadNumber(); outcome != EntryOutcome::Number) {
             return outcome;
         }
@@ -101,17 +101,17 @@ template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Ser
     EntryValue = 0;
     for (;;) {
         const KeyCode key = bios.ReadKey();
-        if (key == keys::kClear) {
+        if (key == keys::Clear) {
             return EntryOutcome::Clear;
         }
-        if (key == keys::kQuit) {
+        if (key == keys::Quit) {
             return EntryOutcome::Quit;
         }
         const auto character = static_cast<char>(key & 0xFF);
         if (!IsDigit(character)) {
             break;
         }
-        bios.TeletypeOutput(character, kEchoPage, kEchoColour);
+        bios.TeletypeOutput(character, EchoPage, EchoColour);
         const auto digit = static_cast<std::uint8_t>(character - '0');
         if (EntryValue == 0) {
             EntryValue = digit;  // a leading zero leaves it at 0: no digit held yet
@@ -127,8 +127,8 @@ template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Ser
 // The test of the top bit comes first and sees the register as the message found it.
 template <DosBios Services> void Sigcalc<Services>::SignatureStep()
 {
-    if ((SignatureRegister & kRegisterTopBit) != 0) {
-        SignatureRegister ^= kFeedbackPattern;
+    if ((SignatureRegister & RegisterTopBit) != 0) {
+        SignatureRegister ^= FeedbackPattern;
     }
     SignatureRegister ^= MessageCode;
     SignatureRegister = std::rotl(SignatureRegister, 1);
@@ -140,7 +140,7 @@ template <DosBios Services> void Sigcalc<Services>::PrintSignature()
 {
     FormatDecimal(SignatureRegister);
     Field(8) = '$';
-    bios.PrintString(kSignatureLabel);
+    bios.PrintString(SignatureLabel);
     bios.PrintString(FieldUpTo(8));
 
     FormatHexadecimal(SignatureRegister);
@@ -171,7 +171,7 @@ template <DosBios Services> void Sigcalc<Services>::FormatHexadecimal(std::uint1
 {
     for (int position = 2; position <= 5; ++position) {
         const int shift = 4 * (5 - position);
-        Field(position) = kHexDigits[(value >> shift) & 0x0F];
+        Field(position) = HexDigits[(value >> shift) & 0x0F];
     }
 }
 

@@ -11,7 +11,7 @@ namespace sigcalc {
 namespace {
 
 // How long a terminal may take to send the rest of a key, as terminal programs allow.
-constexpr int kKeyCompletionWaitMs = 100;
+constexpr int KeyCompletionWaitMs = 100;
 
 }  // namespace
 
@@ -44,7 +44,7 @@ bool KeyboardInput::WaitBriefly() const
     pollfd input{fd, POLLIN, 0};
     int ready = 0;
     do {
-        ready = poll(&input, 1, kKeyCompletionWaitMs);
+        ready = poll(&input, 1, KeyCompletionWaitMs);
     } while (ready < 0 && errno == EINTR);
     // An error or hang-up counts as readable: the read that follows reports it.
     return ready != 0;

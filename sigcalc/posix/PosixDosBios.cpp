@@ -8,11 +8,11 @@ namespace sigcalc {
 namespace {
 
 // At an exhausted input the BIOS would wait for ever; the program ends as on Ctrl+X.
-constexpr KeyCode kEndOfInputKey = 0x2D18;
+constexpr KeyCode EndOfInputKey = 0x2D18;
 
-constexpr std::uint8_t kGreen = 2;
-constexpr std::string_view kGreenForeground = "\x1b[32m";
-constexpr std::string_view kDefaultForeground = "\x1b[39m";
+constexpr std::uint8_t Green = 2;
+constexpr std::string_view GreenForeground = "\x1b[32m";
+constexpr std::string_view DefaultForeground = "\x1b[39m";
 
 bool SameFile(int first, int second)
 {
@@ -61,7 +61,7 @@ KeyCode PosixDosBios::WaitForKey()
     KeyCode key = 0;
     for (;;) {
         if (keyboard.AtEnd()) {
-            return kEndOfInputKey;
+            return EndOfInputKey;
         }
         FlushAll();
         keyboard.WaitForBytes();
@@ -77,13 +77,13 @@ void PosixDosBios::ShowOnScreen(char character, std::uint8_t /*page*/, std::uint
     if (screenShared) {
         standardOutput.Flush();
     }
-    const bool coloured = displayIsTerminal && colour == kGreen;
+    const bool coloured = displayIsTerminal && colour == Green;
     if (coloured) {
-        display.Write(kGreenForeground.data(), kGreenForeground.size());
+        display.Write(GreenForeground.data(), GreenForeground.size());
     }
     display.Put(character);
     if (coloured) {
-        display.Write(kDefaultForeground.data(), kDefaultForeground.size());
+        display.Write(DefaultForeground.data(), DefaultForeground.size());
     }
 }
 

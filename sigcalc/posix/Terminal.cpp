@@ -18,7 +18,7 @@ volatile std::sig_atomic_t terminalIsRaw = 0;
 
 // Every signal whose default action ends the process while the operator may be typing.
 // SIGPIPE is among them: a closed output pipe must not leave the terminal raw either.
-constexpr int kRestoringSignals[] = {
+constexpr int RestoringSignals[] = {
     SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 /* ======================= The one place that restores ====================== */
@@ -45,7 +45,7 @@ void RestoreAndReraise(int signalNumber)
 
 void InstallRestoringHandlers()
 {
-    for (const int signalNumber : kRestoringSignals) {
+    for (const int signalNumber : RestoringSignals) {
         struct sigaction previous {};
         if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
             continue;  // ignored by whoever started us: keep it that way

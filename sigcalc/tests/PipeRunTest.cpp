@@ -41,31 +41,30 @@ TEST_P(PipeRunTest, WritesExactBytesAndExitsZero)
     EXPECT_EQ(result.standardError, row.echo);
 }
 
-const ScriptCase kScripts[] = {
-    {"CtrlXQuits", "1\r1\r2\r2\r\x18", kIntroduction + Lines({"     16 0010h", "      4 0004h"}) + kQuitAtNode, "1122"},
-    {"EndOfInputQuits", "1\r1\r2\r2\r", kIntroduction + Lines({"     16 0010h", "      4 0004h"}) + kQuitAtNode,
-        "1122"},
-    {"EmptyInput", "", kIntroduction + kQuitAtNode, ""},
-    {"EndOfInputAtTerminalPrompt", "1\r2", kIntroduction + kNodePrompt + kTerminalPrompt + kLineBreak, "12"},
+const ScriptCase ScriptCases[] = {
+    {"CtrlXQuits", "1\r1\r2\r2\r\x18", Introduction + Lines({"     16 0010h", "      4 0004h"}) + QuitAtNode, "1122"},
+    {"EndOfInputQuits", "1\r1\r2\r2\r", Introduction + Lines({"     16 0010h", "      4 0004h"}) + QuitAtNode, "1122"},
+    {"EmptyInput", "", Introduction + QuitAtNode, ""},
+    {"EndOfInputAtTerminalPrompt", "1\r2", Introduction + NodePrompt + TerminalPrompt + LineBreak, "12"},
     {"CtrlZClears",
         "1\r1\r\x1a"
         "1\r1\r",
-        kIntroduction + Lines({"     16 0010h"}) + kNodePrompt + kLineBreak + kIntroduction + Lines({"     16 0010h"}) +
-            kQuitAtNode,
+        Introduction + Lines({"     16 0010h"}) + NodePrompt + LineBreak + Introduction + Lines({"     16 0010h"}) +
+            QuitAtNode,
         "1111"},
-    {"ArrowIsOneKey", "1\x1b[A1\r", kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
+    {"ArrowIsOneKey", "1\x1b[A1\r", Introduction + Lines({"     16 0010h"}) + QuitAtNode, "11"},
     {"AltDigitIsOneOtherKey",
         "1\r\x1b"
         "1",
-        kIntroduction + Lines({"     28 001Ch"}) + kQuitAtNode, "1"},
+        Introduction + Lines({"     28 001Ch"}) + QuitAtNode, "1"},
     {"CharacterIsOneKey",
         "1\xc3\xa9"
         "1\xe2\x82\xac",
-        kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
-    {"LoneEscapeAtEndOfInput", "1\r1\x1b", kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
-    {"EscapeTwiceIsTwoKeys", "1\x1b\x1b", kIntroduction + Lines({"     28 001Ch"}) + kQuitAtNode, "1"},
+        Introduction + Lines({"     16 0010h"}) + QuitAtNode, "11"},
+    {"LoneEscapeAtEndOfInput", "1\r1\x1b", Introduction + Lines({"     16 0010h"}) + QuitAtNode, "11"},
+    {"EscapeTwiceIsTwoKeys", "1\x1b\x1b", Introduction + Lines({"     28 001Ch"}) + QuitAtNode, "1"},
 };
-INSTANTIATE_TEST_SUITE_P(Scripts, PipeRunTest, testing::ValuesIn(kScripts),
+INSTANTIATE_TEST_SUITE_P(Scripts, PipeRunTest, testing::ValuesIn(ScriptCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Keys cut by the edges of reads and of the input buffer still count once each: the same
@@ -92,7 +91,7 @@ TEST(PipeRunSharedErrorTest, EchoNeverReachesStandardOutput)
 {
     const auto result = RunThroughPipes("1\r1\r", ErrorStream::SameAsOutput);
     EXPECT_TRUE(ExitedZero(result.waitStatus));
-    EXPECT_EQ(result.standardOutput, kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode);
+    EXPECT_EQ(result.standardOutput, Introduction + Lines({"     16 0010h"}) + QuitAtNode);
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ termios TerminalSession::CurrentSettings() const
 
 bool TerminalSession::WaitForRawMode() const
 {
-    const auto deadline = Clock::now() + kDeadline;
+    const auto deadline = Clock::now() + Deadline;
     while ((CurrentSettings().c_lflag & ICANON) != 0) {
         if (Clock::now() >= deadline) {
             return false;
@@ -174,7 +174,7 @@ void TerminalSession::Type(std::string_view keys) const { WriteAll(master, keys)
 
 std::string TerminalSession::ReadUntil(std::string_view expected)
 {
-    const auto deadline = Clock::now() + kDeadline;
+    const auto deadline = Clock::now() + Deadline;
     for (;;) {
         if (const auto found = unread.find(expected); found != std::string::npos) {
             const std::string shown = unread.substr(0, found + expected.size());
@@ -190,7 +190,7 @@ std::string TerminalSession::ReadUntil(std::string_view expected)
 
 std::string TerminalSession::ReadFor(std::chrono::milliseconds quiet)
 {
-    const auto deadline = Clock::now() + kDeadline;
+    const auto deadline = Clock::now() + Deadline;
     for (;;) {
         pollfd input{master, POLLIN, 0};
         const int wait = std::min(static_cast<int>(quiet.count()), MillisecondsLeft(deadline));
@@ -202,7 +202,7 @@ std::string TerminalSession::ReadFor(std::chrono::milliseconds quiet)
 
 void TerminalSession::Signal(int signalNumber) const { kill(child, signalNumber); }
 
-std::optional<int> TerminalSession::WaitForExit() { return AwaitChild(child, Clock::now() + kDeadline); }
+std::optional<int> TerminalSession::WaitForExit() { return AwaitChild(child, Clock::now() + Deadline); }
 
 /* ======================= Through pipes ==================================== */
 
@@ -235,7 +235,7 @@ PipeRunResult RunThroughPipes(std::string_view input, ErrorStream errorStream)
     close(errorPipe[1]);
     fcntl(inputPipe[1], F_SETFL, O_NONBLOCK);
 
-    const auto deadline = Clock::now() + kDeadline;
+    const auto deadline = Clock::now() + Deadline;
     int toChild = inputPipe[1];
     int fromOutput = outputPipe[0];
     int fromError = errorPipe[0];

@@ -15,7 +15,7 @@ namespace sigcalc::testing_support {
 
 using namespace std::chrono_literals;
 
-inline constexpr auto kDeadline = 10s;
+inline constexpr auto Deadline = 10s;
 
 // The program on the slave side of a fresh pseudo-terminal, which is its controlling
 // terminal and its standard input, output and error (or output to `standardOutputFile`).

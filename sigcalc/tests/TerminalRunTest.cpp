@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(session.WaitForRawMode());
-        ASSERT_EQ(session.ReadUntil(kIntroduction + kNodePrompt), kIntroduction + kNodePrompt);
+        ASSERT_EQ(session.ReadUntil(Introduction + NodePrompt), Introduction + NodePrompt);
     }
 
     void ExpectExitZeroAndTerminalAsBefore()
@@ -71,49 +71,49 @@ TEST_F(TerminalRunTest, TerminalIsRawWhileRunning)
 TEST_F(TerminalRunTest, EchoesDigitsOnceAndHidesTheEndingKey)
 {
     session.Type("12");
-    EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("12") + kTerminalPrompt);
+    EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("12") + TerminalPrompt);
     session.Type("\r");
-    EXPECT_EQ(session.ReadUntil(kNodePrompt), Signature("    204 00CCh") + kNodePrompt);
+    EXPECT_EQ(session.ReadUntil(NodePrompt), Signature("    204 00CCh") + NodePrompt);
     session.Type("\x18");
-    EXPECT_EQ(session.ReadFor(200ms), kLineBreak);
+    EXPECT_EQ(session.ReadFor(200ms), LineBreak);
     ExpectExitZeroAndTerminalAsBefore();
 }
 
 TEST_F(TerminalRunTest, ArrowKeyIsOneKey)
 {
     session.Type("1\x1b[A");
-    EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("1") + kTerminalPrompt);
+    EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("1") + TerminalPrompt);
     session.Type("1\r");
-    EXPECT_EQ(session.ReadUntil(kNodePrompt), Echo("1") + Signature("     16 0010h") + kNodePrompt);
+    EXPECT_EQ(session.ReadUntil(NodePrompt), Echo("1") + Signature("     16 0010h") + NodePrompt);
     EXPECT_EQ(session.ReadFor(200ms), "");
 }
 
 TEST_F(TerminalRunTest, LoneEscapeEndsEntryAfterShortWait)
 {
     session.Type("5\x1b");
-    EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("5") + kTerminalPrompt);
+    EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("5") + TerminalPrompt);
     session.Type("1\r");
-    EXPECT_EQ(session.ReadUntil(kNodePrompt), Echo("1") + Signature("     80 0050h") + kNodePrompt);
+    EXPECT_EQ(session.ReadUntil(NodePrompt), Echo("1") + Signature("     80 0050h") + NodePrompt);
 }
 
 TEST_F(TerminalRunTest, CtrlZClearsAndStartsOver)
 {
     session.Type("1\r1\r");
-    EXPECT_EQ(session.ReadUntil(kNodePrompt),
-        Echo("1") + kTerminalPrompt + Echo("1") + Signature("     16 0010h") + kNodePrompt);
+    EXPECT_EQ(session.ReadUntil(NodePrompt),
+        Echo("1") + TerminalPrompt + Echo("1") + Signature("     16 0010h") + NodePrompt);
     session.Type("\x1a");
-    EXPECT_EQ(session.ReadUntil(kNodePrompt), kLineBreak + kIntroduction + kNodePrompt);
+    EXPECT_EQ(session.ReadUntil(NodePrompt), LineBreak + Introduction + NodePrompt);
     session.Type("1\r1\r");
-    EXPECT_EQ(session.ReadUntil(kNodePrompt),
-        Echo("1") + kTerminalPrompt + Echo("1") + Signature("     16 0010h") + kNodePrompt);
+    EXPECT_EQ(session.ReadUntil(NodePrompt),
+        Echo("1") + TerminalPrompt + Echo("1") + Signature("     16 0010h") + NodePrompt);
 }
 
 TEST_F(TerminalRunTest, CtrlXAtTerminalPromptExitsZero)
 {
     session.Type("7\r");
-    EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("7") + kTerminalPrompt);
+    EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("7") + TerminalPrompt);
     session.Type("\x18");
-    EXPECT_EQ(session.ReadFor(200ms), kLineBreak);
+    EXPECT_EQ(session.ReadFor(200ms), LineBreak);
     ExpectExitZeroAndTerminalAsBefore();
 }
 
@@ -144,7 +144,7 @@ TEST_P(TerminalSignalTest, RestoresTerminalAndDiesOfTheSignal)
     EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
 }
 
-const SignalCase kSignals[] = {
+const SignalCase SignalCases[] = {
     {"CtrlC", SIGINT, true},
     {"Terminate", SIGTERM, false},
     {"HangUp", SIGHUP, false},
@@ -152,7 +152,7 @@ const SignalCase kSignals[] = {
     {"Crash", SIGSEGV, false},
     {"Abort", SIGABRT, false},
 };
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest, testing::ValuesIn(kSignals),
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest, testing::ValuesIn(SignalCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Standard output to a file: the file holds the texts alone, the terminal the echo alone.
@@ -172,7 +172,7 @@ TEST(TerminalRedirectedOutputTest, EchoStaysOffStandardOutput)
     std::ifstream file(outputFile, std::ios::binary);
     std::ostringstream written;
     written << file.rdbuf();
-    EXPECT_EQ(written.str(), kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode);
+    EXPECT_EQ(written.str(), Introduction + Lines({"     16 0010h"}) + QuitAtNode);
     std::remove(outputFile.c_str());
 }
 
