@@ -18,7 +18,7 @@ inline constexpr KeyCode Quit = 0x2D18;   // Ctrl+X
 // The calculator's whole state and its routines; all input and output go through `DosBios`.
 template <DosBios Services> class Sigcalc {
 public:
-    explicit Sigcalc(Services& dosBios) : bios(dosBios) {}
+    explicit Sigcalc(Services& dosBios) : bios_(dosBios) {}
 
     // The dialogue: introduction, then message after message until Ctrl+X ends the program.
     void Run();
@@ -49,7 +49,7 @@ private:
 
     static bool IsDigit(char character) { return character >= '0' && character <= '9'; }
 
-    Services& bios;
+    Services& bios_;
     std::uint16_t SignatureRegister = 0;
     std::uint8_t EntryValue = 0;   // while typed, up to two digits packed as decimal digits
     std::uint8_t MessageCode = 0;  // node in bits 7-3, terminal in bits 2-1
@@ -60,28 +60,28 @@ template <DosBios Services> void Sigcalc<Services>::Run()
 {
     SignatureRegister = 0;
     for (;;) {
-        bios.PrintString(Introduction);
+        bios_.PrintString(Introduction);
         if (EnterMessages() == EntryOutcome::Quit) {
             break;
         }
         SignatureRegister = 0;
-        bios.PrintString(LineBreak);
+        bios_.PrintString(LineBreak);
     }
-    bios.PrintString(LineBreak);
-    bios.TerminateProcess(0);
+    bios_.PrintString(LineBreak);
+    bios_.TerminateProcess(0);
 }
 
 // One message after the other, until Ctrl+Z or Ctrl+X drops the one being entered.
 template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Services>::EnterMessages()
 {
     for (;;) {
-        bios.PrintString(NodePrompt);
+        bios_.PrintString(NodePrompt);
         if (const EntryOutcome outcome = ReadNumber(); outcome != EntryOutcome::Number) {
             return outcome;
         }
         MessageCode = static_cast<std::uint8_t>((EntryValue % 32) << 3);
 
-        bios.PrintString(TerminalPrompt);
+        bios_.PrintString(TerminalPrompt);
         if (const EntryOutcome outcome = ReadNumber(); outcome != EntryOutcome::Number) {
             return outcome;
         }
@@ -100,7 +100,7 @@ template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Ser
 {
     EntryValue = 0;
     for (;;) {
-        const KeyCode key = bios.ReadKey();
+        const KeyCode key = bios_.ReadKey();
         if (key == keys::Clear) {
             return EntryOutcome::Clear;
         }
@@ -111,7 +111,7 @@ template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Ser
         if (!IsDigit(character)) {
             break;
         }
-        bios.TeletypeOutput(character, EchoPage, EchoColour);
+        bios_.TeletypeOutput(character, EchoPage, EchoColour);
         const auto digit = static_cast<std::uint8_t>(character - '0');
         if (EntryValue == 0) {
             EntryValue = digit;  // a leading zero leaves it at 0: no digit held yet
@@ -140,15 +140,15 @@ template <DosBios Services> void Sigcalc<Services>::PrintSignature()
 {
     FormatDecimal(SignatureRegister);
     Field(8) = '$';
-    bios.PrintString(SignatureLabel);
-    bios.PrintString(FieldUpTo(8));
+    bios_.PrintString(SignatureLabel);
+    bios_.PrintString(FieldUpTo(8));
 
     FormatHexadecimal(SignatureRegister);
     Field(6) = 'h';
     Field(7) = '\n';
     Field(8) = '\r';
     Field(9) = '$';
-    bios.PrintString(FieldUpTo(9));
+    bios_.PrintString(FieldUpTo(9));
 }
 
 // Right-aligned into positions 1 to 7; a value has at most five digits, so position 1

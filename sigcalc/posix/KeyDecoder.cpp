@@ -145,8 +145,13 @@ std::optional<DecodedKey> DecodeSequence(std::span<const std::uint8_t> pending, 
     if (!IsFinalByte(pending[end])) {
         return cutShort;
     }
+    const std::size_t length = end + 1;
+    // Leaves room for an Alt Escape in front.
+    if (length >= LongestKeyNeeded) {
+        return DecodedKey{UnmappedKey, length};
+    }
     const auto parameters = pending.subspan(2, parametersEnd - 2);
-    return DecodedKey{SequenceKey(introducer, parameters, pending[end]), end + 1};
+    return DecodedKey{SequenceKey(introducer, parameters, pending[end]), length};
 }
 
 bool StartsSequence(std::span<const std::uint8_t> pending)

@@ -39,6 +39,11 @@ inline bool IsSingleByteKey(std::uint8_t byte) { return byte < 0x80 && byte != 0
 
 inline KeyCode AsciiKeyCode(std::uint8_t byte) { return AsciiKeys[byte & 0x7F]; }
 
+// The most bytes of a key the decoder has to see. A key still begun past them can only be
+// an escape sequence waiting for its final byte, and the bytes it holds past them change
+// nothing: they may be dropped, so any length of sequence fits in a small buffer.
+inline constexpr std::size_t LongestKeyNeeded = 32;
+
 struct DecodedKey {
     KeyCode code;
     std::size_t length;  // bytes of input the key took
@@ -51,6 +56,9 @@ struct DecodedKey {
 // Returns nothing when `pending` is empty, or when it is the start of a longer key and
 // `moreMayFollow`; with `moreMayFollow` false, a non-empty `pending` always yields a key,
 // the bytes being taken as they stand (a lone Escape, a cut sequence as one key).
+//
+// An escape sequence is one key whatever its length; one too long to be any key a terminal
+// sends is an unmapped key, which needs no more than `LongestKeyNeeded` bytes to tell.
 std::optional<DecodedKey> DecodeKey(std::span<const std::uint8_t> pending, bool moreMayFollow);
 
 }  // namespace sigcalc

@@ -1,5 +1,9 @@
 #include "PosixDosBios.h"
 
+#include <csignal>
+#include <cstring>
+#include <string>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,12 +26,24 @@ bool SameFile(int first, int second)
         firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
 }
 
+// Above the standard descriptors: one of them closed by whoever started us must stay
+// closed, not become the display.
+int OpenTerminalForDisplay()
+{
+    const int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || fd > STDERR_FILENO) {
+        return fd;
+    }
+    const int above = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    return above;
+}
+
 // The operator's display: the controlling terminal, else standard error unless that is
 // standard output itself; -1 for none.
 int OpenDisplay()
 {
-    const int terminalFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (terminalFd >= 0) {
+    if (const int terminalFd = OpenTerminalForDisplay(); terminalFd >= 0) {
         return terminalFd;
     }
     if (SameFile(STDERR_FILENO, STDOUT_FILENO)) {
@@ -39,20 +55,20 @@ int OpenDisplay()
 }  // namespace
 
 PosixDosBios::PosixDosBios()
-    : terminal(STDIN_FILENO),
-      standardOutput(STDOUT_FILENO),
-      displayFd(OpenDisplay()),
-      displayIsTerminal(displayFd >= 0 && isatty(displayFd) == 1),
-      display(displayFd),
-      screenShared(isatty(STDOUT_FILENO) == 1),
-      keyboard(STDIN_FILENO, terminal.IsTerminal())
+    : terminal_(STDIN_FILENO),
+      standardOutput_(STDOUT_FILENO, OutputBuffer::BrokenPipe::EndsProgram),
+      displayFd_(OpenDisplay()),
+      displayIsTerminal_(displayFd_ >= 0 && isatty(displayFd_) == 1),
+      display_(displayFd_, OutputBuffer::BrokenPipe::FailsWrite),
+      screenShared_(isatty(STDOUT_FILENO) == 1),
+      keyboard_(STDIN_FILENO, terminal_.IsTerminal())
 {}
 
 PosixDosBios::~PosixDosBios()
 {
     FlushAll();
-    if (displayFd > STDERR_FILENO) {
-        close(displayFd);
+    if (displayFd_ > STDERR_FILENO) {
+        close(displayFd_);
     }
 }
 
@@ -60,12 +76,12 @@ KeyCode PosixDosBios::WaitForKey()
 {
     KeyCode key = 0;
     for (;;) {
-        if (keyboard.AtEnd()) {
+        if (keyboard_.AtEnd()) {
             return EndOfInputKey;
         }
         FlushAll();
-        keyboard.WaitForBytes();
-        if (keyboard.TakeKey(key)) {
+        keyboard_.WaitForBytes();
+        if (keyboard_.TakeKey(key)) {
             return key;
         }
     }
@@ -74,30 +90,44 @@ KeyCode PosixDosBios::WaitForKey()
 // One display page; colour 2 is shown green where the display is a terminal.
 void PosixDosBios::ShowOnScreen(char character, std::uint8_t /*page*/, std::uint8_t colour)
 {
-    if (screenShared) {
-        standardOutput.Flush();
+    if (screenShared_) {
+        standardOutput_.Flush();
     }
-    const bool coloured = displayIsTerminal && colour == Green;
+    const bool coloured = displayIsTerminal_ && colour == Green;
     if (coloured) {
-        display.Write(GreenForeground.data(), GreenForeground.size());
+        display_.Write(GreenForeground.data(), GreenForeground.size());
     }
-    display.Put(character);
+    display_.Put(character);
     if (coloured) {
-        display.Write(DefaultForeground.data(), DefaultForeground.size());
+        display_.Write(DefaultForeground.data(), DefaultForeground.size());
     }
 }
 
 void PosixDosBios::TerminateProcess(std::uint8_t code)
 {
     FlushAll();
-    terminal.Restore();
-    exitCode = code;
+    terminal_.Restore();
+    exitCode_ = code;
 }
 
 void PosixDosBios::FlushAll()
 {
-    standardOutput.Flush();
-    display.Flush();
+    standardOutput_.Flush();
+    if (const int error = standardOutput_.WriteError(); error != 0) {
+        EndWithOutputError(error);
+    }
+    display_.Flush();
+}
+
+// The echo still waiting is dropped: the dialogue it belongs to is lost already.
+void PosixDosBios::EndWithOutputError(int error)
+{
+    terminal_.Restore();
+    const std::string message = std::string("sigcalc: cannot write to standard output: ") + std::strerror(error) + "\n";
+    // A standard error nobody reads must not turn the exit status into a SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message.data(), message.size());
+    _exit(1);
 }
 
 }  // namespace sigcalc
