@@ -155,5 +155,25 @@ TEST(KeyDecoderTest, StaysWithinTheBytesGiven)
     }
 }
 
+// However long, an escape sequence is one key; one too long for any key a terminal sends
+// is unmapped, so the bytes past LongestKeyNeeded, dropped while its end is awaited,
+// change nothing.
+TEST(KeyDecoderTest, LongSequenceIsOneUnmappedKey)
+{
+    for (const std::string introducer : {"\x1b[", "\x1b\x1b[", "\x1bO"}) {
+        for (const std::size_t bodyLength : {LongestKeyNeeded, std::size_t{70000}}) {
+            const std::string begun = introducer + std::string(bodyLength, '1');
+            EXPECT_FALSE(DecodeKey(Bytes(begun), true).has_value());
+            const auto whole = DecodeKey(Bytes(begun + "A1"), true);
+            ASSERT_TRUE(whole.has_value());
+            EXPECT_EQ(whole->code, UnmappedKey);
+            EXPECT_EQ(whole->length, begun.size() + 1);
+            const auto kept = DecodeKey(Bytes(begun.substr(0, LongestKeyNeeded) + "A"), true);
+            ASSERT_TRUE(kept.has_value());
+            EXPECT_EQ(kept->code, UnmappedKey);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sigcalc
