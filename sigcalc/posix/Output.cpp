@@ -10,17 +10,17 @@ namespace sigcalc {
 void OutputBuffer::WriteLarge(const char* bytes, std::size_t length)
 {
     Flush();
-    if (length > buffer_.size()) {
+    if (length > capacity_) {
         WriteOut(bytes, length);
         return;
     }
-    std::memcpy(buffer_.data() + used_, bytes, length);
+    std::memcpy(buffer_.get() + used_, bytes, length);
     used_ = length;
 }
 
 void OutputBuffer::Flush()
 {
-    WriteOut(buffer_.data(), used_);
+    WriteOut(buffer_.get(), used_);
     used_ = 0;
 }
 

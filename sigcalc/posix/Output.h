@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace sigcalc {
 
@@ -14,14 +14,19 @@ public:
     // does, or fail like any other write, as the echo must (it is for the eye only).
     enum class BrokenPipe { EndsProgram, FailsWrite };
 
-    OutputBuffer(int outputFd, BrokenPipe brokenPipe) : fd_(outputFd), brokenPipe_(brokenPipe) {}
+    OutputBuffer(int outputFd, BrokenPipe brokenPipe, std::size_t capacity)
+        : fd_(outputFd),
+          brokenPipe_(brokenPipe),
+          buffer_(std::make_unique_for_overwrite<char[]>(capacity)),
+          capacity_(capacity)
+    {}
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
     void Write(const char* bytes, std::size_t length)
     {
-        if (length <= buffer_.size() - used_) {
-            std::memcpy(buffer_.data() + used_, bytes, length);
+        if (length <= capacity_ - used_) {
+            std::memcpy(buffer_.get() + used_, bytes, length);
             used_ += length;
             return;
         }
@@ -29,7 +34,7 @@ public:
     }
     void Put(char byte)
     {
-        if (used_ == buffer_.size()) {
+        if (used_ == capacity_) {
             Flush();
         }
         buffer_[used_++] = byte;
@@ -48,7 +53,8 @@ private:
     int fd_;
     BrokenPipe brokenPipe_;
     int writeError_ = 0;
-    std::array<char, 65536> buffer_{};
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
     std::size_t used_ = 0;
 };
 

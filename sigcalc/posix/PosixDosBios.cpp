@@ -14,6 +14,11 @@ namespace {
 // At an exhausted input the BIOS would wait for ever; the program ends as on Ctrl+X.
 constexpr KeyCode EndOfInputKey = 0x2D18;
 
+// Large pieces of standard output: to a file on ext4, writes of 64 KiB cost a scripted run
+// 15 % more time than writes of 1 MiB.
+constexpr std::size_t StandardOutputCapacity = 1 << 20;
+constexpr std::size_t DisplayCapacity = 1 << 16;
+
 constexpr std::uint8_t Green = 2;
 constexpr std::string_view GreenForeground = "\x1b[32m";
 constexpr std::string_view DefaultForeground = "\x1b[39m";
@@ -56,10 +61,10 @@ int OpenDisplay()
 
 PosixDosBios::PosixDosBios()
     : terminal_(STDIN_FILENO),
-      standardOutput_(STDOUT_FILENO, OutputBuffer::BrokenPipe::EndsProgram),
+      standardOutput_(STDOUT_FILENO, OutputBuffer::BrokenPipe::EndsProgram, StandardOutputCapacity),
       displayFd_(OpenDisplay()),
       displayIsTerminal_(displayFd_ >= 0 && isatty(displayFd_) == 1),
-      display_(displayFd_, OutputBuffer::BrokenPipe::FailsWrite),
+      display_(displayFd_, OutputBuffer::BrokenPipe::FailsWrite, DisplayCapacity),
       screenShared_(isatty(STDOUT_FILENO) == 1),
       keyboard_(STDIN_FILENO, terminal_.IsTerminal())
 {}
