@@ -14,8 +14,8 @@ namespace {
 // At an exhausted input the BIOS would wait for ever; the program ends as on Ctrl+X.
 constexpr KeyCode EndOfInputKey = 0x2D18;
 
-// Large pieces of standard output: to a file on ext4, writes of 64 KiB cost a scripted run
-// 15 % more time than writes of 1 MiB.
+// Large pieces of standard output: to a file on ext4, a scripted run writing 64 KiB at a
+// time takes a third longer than one writing 1 MiB.
 constexpr std::size_t StandardOutputCapacity = 1 << 20;
 constexpr std::size_t DisplayCapacity = 1 << 16;
 
