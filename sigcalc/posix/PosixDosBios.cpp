@@ -14,9 +14,11 @@ namespace {
 // At an exhausted input the BIOS would wait for ever; the program ends as on Ctrl+X.
 constexpr KeyCode EndOfInputKey = 0x2D18;
 
-// Large pieces of standard output: to a file on ext4, a scripted run writing 64 KiB at a
-// time takes a third longer than one writing 1 MiB.
-constexpr std::size_t StandardOutputCapacity = 1 << 20;
+// Pieces of standard output: to a pipe, no larger than it holds, so the program and its
+// reader work side by side; to a file, large ones, as a scripted run writing 64 KiB at a
+// time to ext4 takes a third longer than one writing 1 MiB.
+constexpr std::size_t StreamCapacity = 1 << 16;
+constexpr std::size_t FileCapacity = 1 << 20;
 constexpr std::size_t DisplayCapacity = 1 << 16;
 
 constexpr std::uint8_t Green = 2;
@@ -57,11 +59,18 @@ int OpenDisplay()
     return STDERR_FILENO;
 }
 
+std::size_t StandardOutputCapacity()
+{
+    struct stat status {};
+    const bool isFile = fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode);
+    return isFile ? FileCapacity : StreamCapacity;
+}
+
 }  // namespace
 
 PosixDosBios::PosixDosBios()
     : terminal_(STDIN_FILENO),
-      standardOutput_(STDOUT_FILENO, OutputBuffer::BrokenPipe::EndsProgram, StandardOutputCapacity),
+      standardOutput_(STDOUT_FILENO, OutputBuffer::BrokenPipe::EndsProgram, StandardOutputCapacity()),
       displayFd_(OpenDisplay()),
       displayIsTerminal_(displayFd_ >= 0 && isatty(displayFd_) == 1),
       display_(displayFd_, OutputBuffer::BrokenPipe::FailsWrite, DisplayCapacity),
