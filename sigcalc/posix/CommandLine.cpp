@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
