@@ -207,6 +207,13 @@ void BM_Run(benchmark::State& state, Program program, Sink sink)
     const std::vector<const char*> command = CommandOf(program);
     double cpuSeconds = 0;
     for (auto _ : state) {
+        if (sink == Sink::File) {
+            // A new file each time: ext4 flushes a file truncated and written again when it is
+            // closed, which made the time of a run depend on the one before.
+            state.PauseTiming();
+            std::remove(workload.outputFile.c_str());
+            state.ResumeTiming();
+        }
         const RunResult run = Run(command, workload.script, sink, workload.outputFile);
         const bool sizeKnown = sink == Sink::Pipe;
         if (!WIFEXITED(run.waitStatus) || WEXITSTATUS(run.waitStatus) != 0 ||
