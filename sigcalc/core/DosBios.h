@@ -24,10 +24,11 @@ public:
     static constexpr DollarText EndingAt(const char* field, std::size_t dollarIndex) { return {field, dollarIndex}; }
 
     // The characters before the "$"; the "$" follows them.
-    constexpr std::string_view Characters() const { return {start, length}; }
+    constexpr std::string_view Characters() const { return {start_, length_}; }
 
 private:
-    constexpr DollarText(const char* text, std::size_t lengthBeforeDollar) : start(text), length(lengthBeforeDollar) {}
+    constexpr DollarText(const char* text, std::size_t lengthBeforeDollar) : start_(text), length_(lengthBeforeDollar)
+    {}
 
     static constexpr std::size_t LengthBeforeDollar(const char* text)
     {
@@ -38,8 +39,8 @@ private:
         return length;
     }
 
-    const char* start;
-    std::size_t length;
+    const char* start_;
+    std::size_t length_;
 };
 
 // The four DOS and BIOS services the calculator calls; everything it does outside its

@@ -11,14 +11,14 @@ namespace sigcalc {
 
 namespace keys {
 // The two control keys are known by the whole key code, scan code included.
-inline constexpr KeyCode kClear = 0x2C1A;  // Ctrl+Z
-inline constexpr KeyCode kQuit = 0x2D18;   // Ctrl+X
+inline constexpr KeyCode Clear = 0x2C1A;  // Ctrl+Z
+inline constexpr KeyCode Quit = 0x2D18;   // Ctrl+X
 }  // namespace keys
 
 // The calculator's whole state and its routines; all input and output go through `DosBios`.
 template <DosBios Services> class Sigcalc {
 public:
-    explicit Sigcalc(Services& dosBios) : bios(dosBios) {}
+    explicit Sigcalc(Services& dosBios) : bios_(dosBios) {}
 
     // The dialogue: introduction, then message after message until Ctrl+X ends the program.
     void Run();
@@ -26,11 +26,11 @@ public:
 private:
     enum class EntryOutcome { Number, Clear, Quit };
 
-    static constexpr std::uint8_t kEchoPage = 0;
-    static constexpr std::uint8_t kEchoColour = 2;  // green
-    static constexpr std::uint16_t kFeedbackPattern = 0x4411;
-    static constexpr std::uint16_t kRegisterTopBit = 0x8000;
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    static constexpr std::uint8_t EchoPage = 0;
+    static constexpr std::uint8_t EchoColour = 2;  // green
+    static constexpr std::uint16_t FeedbackPattern = 0x4411;
+    static constexpr std::uint16_t RegisterTopBit = 0x8000;
+    static constexpr char HexDigits[] = "0123456789ABCDEF";
 
     EntryOutcome EnterMessages();
     EntryOutcome ReadNumber();
@@ -49,7 +49,7 @@ private:
 
     static bool IsDigit(char character) { return character >= '0' && character <= '9'; }
 
-    Services& bios;
+    Services& bios_;
     std::uint16_t SignatureRegister = 0;
     std::uint8_t EntryValue = 0;   // while typed, up to two digits packed as decimal digits
     std::uint8_t MessageCode = 0;  // node in bits 7-3, terminal in bits 2-1
@@ -60,28 +60,28 @@ template <DosBios Services> void Sigcalc<Services>::Run()
 {
     SignatureRegister = 0;
     for (;;) {
-        bios.PrintString(kIntroduction);
+        bios_.PrintString(Introduction);
         if (EnterMessages() == EntryOutcome::Quit) {
             break;
         }
         SignatureRegister = 0;
-        bios.PrintString(kLineBreak);
+        bios_.PrintString(LineBreak);
     }
-    bios.PrintString(kLineBreak);
-    bios.TerminateProcess(0);
+    bios_.PrintString(LineBreak);
+    bios_.TerminateProcess(0);
 }
 
 // One message after the other, until Ctrl+Z or Ctrl+X drops the one being entered.
 template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Services>::EnterMessages()
 {
     for (;;) {
-        bios.PrintString(kNodePrompt);
+        bios_.PrintString(NodePrompt);
         if (const EntryOutcome outcome = ReadNumber(); outcome != EntryOutcome::Number) {
             return outcome;
         }
         MessageCode = static_cast<std::uint8_t>((EntryValue % 32) << 3);
 
-        bios.PrintString(kTerminalPrompt);
+        bios_.PrintString(TerminalPrompt);
         if (const EntryOutcome outcome = ReadNumber(); outcome != EntryOutcome::Number) {
             return outcome;
         }
@@ -100,18 +100,18 @@ template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Ser
 {
     EntryValue = 0;
     for (;;) {
-        const KeyCode key = bios.ReadKey();
-        if (key == keys::kClear) {
+        const KeyCode key = bios_.ReadKey();
+        if (key == keys::Clear) {
             return EntryOutcome::Clear;
         }
-        if (key == keys::kQuit) {
+        if (key == keys::Quit) {
             return EntryOutcome::Quit;
         }
         const auto character = static_cast<char>(key & 0xFF);
         if (!IsDigit(character)) {
             break;
         }
-        bios.TeletypeOutput(character, kEchoPage, kEchoColour);
+        bios_.TeletypeOutput(character, EchoPage, EchoColour);
         const auto digit = static_cast<std::uint8_t>(character - '0');
         if (EntryValue == 0) {
             EntryValue = digit;  // a leading zero leaves it at 0: no digit held yet
@@ -127,8 +127,8 @@ template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Ser
 // The test of the top bit comes first and sees the register as the message found it.
 template <DosBios Services> void Sigcalc<Services>::SignatureStep()
 {
-    if ((SignatureRegister & kRegisterTopBit) != 0) {
-        SignatureRegister ^= kFeedbackPattern;
+    if ((SignatureRegister & RegisterTopBit) != 0) {
+        SignatureRegister ^= FeedbackPattern;
     }
     SignatureRegister ^= MessageCode;
     SignatureRegister = std::rotl(SignatureRegister, 1);
@@ -140,15 +140,15 @@ template <DosBios Services> void Sigcalc<Services>::PrintSignature()
 {
     FormatDecimal(SignatureRegister);
     Field(8) = '$';
-    bios.PrintString(kSignatureLabel);
-    bios.PrintString(FieldUpTo(8));
+    bios_.PrintString(SignatureLabel);
+    bios_.PrintString(FieldUpTo(8));
 
     FormatHexadecimal(SignatureRegister);
     Field(6) = 'h';
     Field(7) = '\n';
     Field(8) = '\r';
     Field(9) = '$';
-    bios.PrintString(FieldUpTo(9));
+    bios_.PrintString(FieldUpTo(9));
 }
 
 // Right-aligned into positions 1 to 7; a value has at most five digits, so position 1
@@ -171,7 +171,7 @@ template <DosBios Services> void Sigcalc<Services>::FormatHexadecimal(std::uint1
 {
     for (int position = 2; position <= 5; ++position) {
         const int shift = 4 * (5 - position);
-        Field(position) = kHexDigits[(value >> shift) & 0x0F];
+        Field(position) = HexDigits[(value >> shift) & 0x0F];
     }
 }
 

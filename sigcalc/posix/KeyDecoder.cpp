@@ -3,8 +3,8 @@
 namespace sigcalc {
 namespace {
 
-constexpr std::uint8_t kEscapeByte = 0x1B;
-constexpr KeyCode kEscapeKey = 0x011B;
+constexpr std::uint8_t EscapeByte = 0x1B;
+constexpr KeyCode EscapeKey = 0x011B;
 
 struct NamedKey {
     int name;  // final byte, or first parameter of a "~" sequence
@@ -13,18 +13,18 @@ struct NamedKey {
 
 // Sequences ending in a letter: cursor keys, F1 to F4, the keypad in application mode
 // (ESC O p ... ESC O y are its digits).
-constexpr NamedKey kLetterKeys[] = {
+constexpr NamedKey LetterKeys[] = {
     {'A', 0x4800}, {'B', 0x5000}, {'C', 0x4D00}, {'D', 0x4B00},  // Up Down Right Left
     {'E', 0x4C00}, {'F', 0x4F00}, {'H', 0x4700}, {'Z', 0x0F00},  // keypad 5, End, Home, Shift+Tab
     {'P', 0x3B00}, {'Q', 0x3C00}, {'R', 0x3D00}, {'S', 0x3E00},  // F1 to F4
 };
-constexpr NamedKey kKeypadKeys[] = {
+constexpr NamedKey KeypadKeys[] = {
     {'p', 0x5230}, {'q', 0x4F31}, {'r', 0x5032}, {'s', 0x5133}, {'t', 0x4B34}, {'u', 0x4C35}, {'v', 0x4D36},
     {'w', 0x4737}, {'x', 0x4838}, {'y', 0x4939}, {'j', 0x372A}, {'k', 0x4E2B}, {'m', 0x4A2D}, {'n', 0x532E},
     {'o', 0xE02F}, {'M', 0xE00D},  // keypad Enter
 };
 // ESC [ n ~, by n.
-constexpr NamedKey kTildeKeys[] = {
+constexpr NamedKey TildeKeys[] = {
     {1, 0x4700}, {2, 0x5200}, {3, 0x5300}, {4, 0x4F00}, {5, 0x4900}, {6, 0x5100}, {7, 0x4700},
     {8, 0x4F00},                                                           // Home Insert Delete End PgUp PgDn Home End
     {11, 0x3B00}, {12, 0x3C00}, {13, 0x3D00}, {14, 0x3E00}, {15, 0x3F00},  // F1 to F5
@@ -32,7 +32,7 @@ constexpr NamedKey kTildeKeys[] = {
     {23, 0x8500}, {24, 0x8600},                                            // F11 F12
 };
 // The Linux console's ESC [ [ A ... ESC [ [ E.
-constexpr NamedKey kConsoleFunctionKeys[] = {
+constexpr NamedKey ConsoleFunctionKeys[] = {
     {'A', 0x3B00},
     {'B', 0x3C00},
     {'C', 0x3D00},
@@ -47,7 +47,7 @@ template <std::size_t Count> KeyCode Lookup(const NamedKey (&table)[Count], int 
             return key.code;
         }
     }
-    return kUnmappedKey;
+    return UnmappedKey;
 }
 
 // With Alt the BIOS reports the key's scan code and no character.
@@ -73,15 +73,15 @@ int FirstParameter(std::span<const std::uint8_t> parameters)
 KeyCode SequenceKey(std::uint8_t introducer, std::span<const std::uint8_t> parameters, std::uint8_t final)
 {
     if (final == '~') {
-        return Lookup(kTildeKeys, FirstParameter(parameters));
+        return Lookup(TildeKeys, FirstParameter(parameters));
     }
     if (introducer == 'O' && parameters.empty()) {
-        if (const KeyCode keypad = Lookup(kKeypadKeys, final); keypad != kUnmappedKey) {
+        if (const KeyCode keypad = Lookup(KeypadKeys, final); keypad != UnmappedKey) {
             return keypad;
         }
     }
     // Modifiers (ESC [ 1 ; 5 A) are dropped: Ctrl+Up counts as Up.
-    return Lookup(kLetterKeys, final);
+    return Lookup(LetterKeys, final);
 }
 
 std::optional<DecodedKey> NeedMore(bool moreMayFollow, DecodedKey asItStands)
@@ -110,9 +110,9 @@ std::optional<DecodedKey> DecodeUtf8(std::span<const std::uint8_t> pending, bool
         ++length;
     }
     if (length < expected && length == pending.size()) {
-        return NeedMore(moreMayFollow, {kUnmappedKey, length});
+        return NeedMore(moreMayFollow, {UnmappedKey, length});
     }
-    return DecodedKey{kUnmappedKey, length};
+    return DecodedKey{UnmappedKey, length};
 }
 
 // ESC [ or ESC O, parameter bytes, intermediate bytes, one final byte. A byte out of
@@ -123,12 +123,12 @@ std::optional<DecodedKey> DecodeSequence(std::span<const std::uint8_t> pending, 
     const DecodedKey altIntroducer{WithAlt(AsciiKeyCode(introducer)), 2};
     if (introducer == '[' && pending.size() > 2 && pending[2] == '[') {
         if (pending.size() == 3) {
-            return NeedMore(moreMayFollow, {kUnmappedKey, 3});
+            return NeedMore(moreMayFollow, {UnmappedKey, 3});
         }
         if (!IsFinalByte(pending[3])) {
-            return DecodedKey{kUnmappedKey, 3};
+            return DecodedKey{UnmappedKey, 3};
         }
-        return DecodedKey{Lookup(kConsoleFunctionKeys, pending[3]), 4};
+        return DecodedKey{Lookup(ConsoleFunctionKeys, pending[3]), 4};
     }
     std::size_t end = 2;
     while (end < pending.size() && IsParameterByte(pending[end])) {
@@ -138,25 +138,30 @@ std::optional<DecodedKey> DecodeSequence(std::span<const std::uint8_t> pending, 
     while (end < pending.size() && IsIntermediateByte(pending[end])) {
         ++end;
     }
-    const DecodedKey cutShort = end == 2 ? altIntroducer : DecodedKey{kUnmappedKey, end};
+    const DecodedKey cutShort = end == 2 ? altIntroducer : DecodedKey{UnmappedKey, end};
     if (end == pending.size()) {
         return NeedMore(moreMayFollow, cutShort);
     }
     if (!IsFinalByte(pending[end])) {
         return cutShort;
     }
+    const std::size_t length = end + 1;
+    // Leaves room for an Alt Escape in front.
+    if (length >= LongestKeyNeeded) {
+        return DecodedKey{UnmappedKey, length};
+    }
     const auto parameters = pending.subspan(2, parametersEnd - 2);
-    return DecodedKey{SequenceKey(introducer, parameters, pending[end]), end + 1};
+    return DecodedKey{SequenceKey(introducer, parameters, pending[end]), length};
 }
 
 bool StartsSequence(std::span<const std::uint8_t> pending)
 {
-    return pending.size() >= 2 && pending[0] == kEscapeByte && (pending[1] == '[' || pending[1] == 'O');
+    return pending.size() >= 2 && pending[0] == EscapeByte && (pending[1] == '[' || pending[1] == 'O');
 }
 
 std::optional<DecodedKey> DecodeEscape(std::span<const std::uint8_t> pending, bool moreMayFollow)
 {
-    const DecodedKey loneEscape{kEscapeKey, 1};
+    const DecodedKey loneEscape{EscapeKey, 1};
     if (pending.size() == 1) {
         return NeedMore(moreMayFollow, loneEscape);
     }
@@ -164,7 +169,7 @@ std::optional<DecodedKey> DecodeEscape(std::span<const std::uint8_t> pending, bo
         return DecodeSequence(pending, moreMayFollow);
     }
     const auto rest = pending.subspan(1);
-    if (rest[0] == kEscapeByte) {
+    if (rest[0] == EscapeByte) {
         // Alt with a cursor or function key; any other ESC ESC is Escape pressed twice.
         if (rest.size() == 1) {
             return NeedMore(moreMayFollow, loneEscape);
@@ -186,7 +191,7 @@ std::optional<DecodedKey> DecodeEscape(std::span<const std::uint8_t> pending, bo
     if (!character) {
         return std::nullopt;
     }
-    return DecodedKey{kUnmappedKey, character->length + 1};
+    return DecodedKey{UnmappedKey, character->length + 1};
 }
 
 }  // namespace

@@ -11,11 +11,11 @@
 namespace sigcalc {
 
 // A key the PC keyboard has no code for (a character beyond ASCII, an unknown sequence).
-inline constexpr KeyCode kUnmappedKey = 0x0000;
+inline constexpr KeyCode UnmappedKey = 0x0000;
 
 // PC key codes of the ASCII bytes a terminal sends, US layout: Ctrl+letter carries the
 // letter's scan code, DEL is what the Backspace key sends.
-inline constexpr std::array<KeyCode, 128> kAsciiKeys = {
+inline constexpr std::array<KeyCode, 128> AsciiKeys = {
     0x0300, 0x1E01, 0x3002, 0x2E03, 0x2004, 0x1205, 0x2106, 0x2207,  // 0x00
     0x0E08, 0x0F09, 0x1C0A, 0x250B, 0x260C, 0x1C0D, 0x310E, 0x180F,  // 0x08
     0x1910, 0x1011, 0x1312, 0x1F13, 0x1414, 0x1615, 0x2F16, 0x1117,  // 0x10
@@ -37,7 +37,12 @@ inline constexpr std::array<KeyCode, 128> kAsciiKeys = {
 // A byte that is a whole key by itself: ASCII other than Escape.
 inline bool IsSingleByteKey(std::uint8_t byte) { return byte < 0x80 && byte != 0x1B; }
 
-inline KeyCode AsciiKeyCode(std::uint8_t byte) { return kAsciiKeys[byte & 0x7F]; }
+inline KeyCode AsciiKeyCode(std::uint8_t byte) { return AsciiKeys[byte & 0x7F]; }
+
+// The most bytes of a key the decoder has to see. A key still begun past them can only be
+// an escape sequence waiting for its final byte, and the bytes it holds past them change
+// nothing: they may be dropped, so any length of sequence fits in a small buffer.
+inline constexpr std::size_t LongestKeyNeeded = 32;
 
 struct DecodedKey {
     KeyCode code;
@@ -51,6 +56,9 @@ struct DecodedKey {
 // Returns nothing when `pending` is empty, or when it is the start of a longer key and
 // `moreMayFollow`; with `moreMayFollow` false, a non-empty `pending` always yields a key,
 // the bytes being taken as they stand (a lone Escape, a cut sequence as one key).
+//
+// An escape sequence is one key whatever its length; one too long to be any key a terminal
+// sends is an unmapped key, which needs no more than `LongestKeyNeeded` bytes to tell.
 std::optional<DecodedKey> DecodeKey(std::span<const std::uint8_t> pending, bool moreMayFollow);
 
 }  // namespace sigcalc

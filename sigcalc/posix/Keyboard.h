@@ -13,20 +13,20 @@ namespace sigcalc {
 // pieces and handed out one key at a time.
 class KeyboardInput {
 public:
-    KeyboardInput(int inputFd, bool inputIsTerminal) : fd(inputFd), isTerminal(inputIsTerminal) {}
+    KeyboardInput(int inputFd, bool inputIsTerminal) : fd_(inputFd), isTerminal_(inputIsTerminal) {}
 
     // Takes the next key into `key`, if the bytes read so far hold a whole one.
     bool TakeKey(KeyCode& key)
     {
-        if (begin != end && IsSingleByteKey(buffer[begin])) {
-            key = AsciiKeyCode(buffer[begin++]);
+        if (begin_ != end_ && IsSingleByteKey(buffer_[begin_])) {
+            key = AsciiKeyCode(buffer_[begin_++]);
             return true;
         }
         return TakeDecodedKey(key);
     }
 
     // True once the input has ended (or failed) and every byte read has been taken.
-    bool AtEnd() const { return endOfInput && begin == end; }
+    bool AtEnd() const { return endOfInput_ && begin_ == end_; }
 
     // Blocks until more bytes come. On a terminal, a key already begun (an Escape, the
     // start of a sequence) gets only a short wait for the rest; after it the bytes count
@@ -38,13 +38,13 @@ private:
     bool WaitBriefly() const;
     void ReadMore();
 
-    int fd;
-    bool isTerminal;
-    std::array<std::uint8_t, 65536> buffer{};
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool endOfInput = false;
-    bool takePendingAsItStands = false;
+    int fd_;
+    bool isTerminal_;
+    std::array<std::uint8_t, 65536> buffer_{};
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool endOfInput_ = false;
+    bool takePendingAsItStands_ = false;
 };
 
 }  // namespace sigcalc

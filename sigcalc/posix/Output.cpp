@@ -1,6 +1,7 @@
 #include "Output.h"
 
 #include <cerrno>
+#include <csignal>
 
 #include <unistd.h>
 
@@ -9,32 +10,47 @@ namespace sigcalc {
 void OutputBuffer::WriteLarge(const char* bytes, std::size_t length)
 {
     Flush();
-    if (length > buffer.size()) {
+    if (length > capacity_) {
         WriteOut(bytes, length);
         return;
     }
-    std::memcpy(buffer.data() + used, bytes, length);
-    used = length;
+    std::memcpy(buffer_.get() + used_, bytes, length);
+    used_ = length;
 }
 
 void OutputBuffer::Flush()
 {
-    WriteOut(buffer.data(), used);
-    used = 0;
+    WriteOut(buffer_.get(), used_);
+    used_ = 0;
 }
 
-// The program examines no result of its output; a failed write drops the rest.
-void OutputBuffer::WriteOut(const char* bytes, std::size_t length) const
+void OutputBuffer::WriteOut(const char* bytes, std::size_t length)
 {
-    if (fd < 0) {
+    if (fd_ < 0 || writeError_ != 0 || length == 0) {
         return;
     }
+    if (brokenPipe_ == BrokenPipe::EndsProgram) {
+        WriteAll(bytes, length);
+        return;
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    sigaction(SIGPIPE, &ignore, &previous);
+    WriteAll(bytes, length);
+    sigaction(SIGPIPE, &previous, nullptr);
+}
+
+void OutputBuffer::WriteAll(const char* bytes, std::size_t length)
+{
     while (length > 0) {
-        const ssize_t written = write(fd, bytes, length);
+        const ssize_t written = write(fd_, bytes, length);
         if (written < 0 && errno == EINTR) {
             continue;
         }
         if (written <= 0) {
+            // A write that takes nothing of a non-empty piece would never end.
+            writeError_ = written < 0 ? errno : EIO;
             return;
         }
         bytes += written;

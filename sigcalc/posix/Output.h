@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace sigcalc {
 
@@ -10,36 +10,52 @@ namespace sigcalc {
 // large pieces, so a scripted run costs few system calls. A negative fd writes nothing.
 class OutputBuffer {
 public:
-    explicit OutputBuffer(int outputFd) : fd(outputFd) {}
+    // What a write to a pipe nobody reads does: end the program by SIGPIPE, as output
+    // does, or fail like any other write, as the echo must (it is for the eye only).
+    enum class BrokenPipe { EndsProgram, FailsWrite };
+
+    OutputBuffer(int outputFd, BrokenPipe brokenPipe, std::size_t capacity)
+        : fd_(outputFd),
+          brokenPipe_(brokenPipe),
+          buffer_(std::make_unique_for_overwrite<char[]>(capacity)),
+          capacity_(capacity)
+    {}
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
     void Write(const char* bytes, std::size_t length)
     {
-        if (length <= buffer.size() - used) {
-            std::memcpy(buffer.data() + used, bytes, length);
-            used += length;
+        if (length <= capacity_ - used_) {
+            std::memcpy(buffer_.get() + used_, bytes, length);
+            used_ += length;
             return;
         }
         WriteLarge(bytes, length);
     }
     void Put(char byte)
     {
-        if (used == buffer.size()) {
+        if (used_ == capacity_) {
             Flush();
         }
-        buffer[used++] = byte;
+        buffer_[used_++] = byte;
     }
     void Flush();
-    bool HasPending() const { return used != 0; }
+
+    // The errno of the first write that failed, 0 while none has. After a failure the
+    // bytes are dropped: what reached the file stays a prefix of what was written.
+    int WriteError() const { return writeError_; }
 
 private:
     void WriteLarge(const char* bytes, std::size_t length);
-    void WriteOut(const char* bytes, std::size_t length) const;
+    void WriteOut(const char* bytes, std::size_t length);
+    void WriteAll(const char* bytes, std::size_t length);
 
-    int fd;
-    std::array<char, 65536> buffer{};
-    std::size_t used = 0;
+    int fd_;
+    BrokenPipe brokenPipe_;
+    int writeError_ = 0;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    std::size_t used_ = 0;
 };
 
 }  // namespace sigcalc

@@ -1,5 +1,9 @@
 #include "PosixDosBios.h"
 
+#include <csignal>
+#include <cstring>
+#include <string>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,11 +12,18 @@ namespace sigcalc {
 namespace {
 
 // At an exhausted input the BIOS would wait for ever; the program ends as on Ctrl+X.
-constexpr KeyCode kEndOfInputKey = 0x2D18;
+constexpr KeyCode EndOfInputKey = 0x2D18;
 
-constexpr std::uint8_t kGreen = 2;
-constexpr std::string_view kGreenForeground = "\x1b[32m";
-constexpr std::string_view kDefaultForeground = "\x1b[39m";
+// Pieces of standard output: to a pipe, no larger than it holds, so the program and its
+// reader work side by side; to a file, large ones, as a scripted run writing 64 KiB at a
+// time to ext4 takes a third longer than one writing 1 MiB.
+constexpr std::size_t StreamCapacity = 1 << 16;
+constexpr std::size_t FileCapacity = 1 << 20;
+constexpr std::size_t DisplayCapacity = 1 << 16;
+
+constexpr std::uint8_t Green = 2;
+constexpr std::string_view GreenForeground = "\x1b[32m";
+constexpr std::string_view DefaultForeground = "\x1b[39m";
 
 bool SameFile(int first, int second)
 {
@@ -22,12 +33,24 @@ bool SameFile(int first, int second)
         firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
 }
 
+// Above the standard descriptors: one of them closed by whoever started us must stay
+// closed, not become the display.
+int OpenTerminalForDisplay()
+{
+    const int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || fd > STDERR_FILENO) {
+        return fd;
+    }
+    const int above = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    return above;
+}
+
 // The operator's display: the controlling terminal, else standard error unless that is
 // standard output itself; -1 for none.
 int OpenDisplay()
 {
-    const int terminalFd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (terminalFd >= 0) {
+    if (const int terminalFd = OpenTerminalForDisplay(); terminalFd >= 0) {
         return terminalFd;
     }
     if (SameFile(STDERR_FILENO, STDOUT_FILENO)) {
@@ -36,23 +59,30 @@ int OpenDisplay()
     return STDERR_FILENO;
 }
 
+std::size_t StandardOutputCapacity()
+{
+    struct stat status {};
+    const bool isFile = fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode);
+    return isFile ? FileCapacity : StreamCapacity;
+}
+
 }  // namespace
 
 PosixDosBios::PosixDosBios()
-    : terminal(STDIN_FILENO),
-      standardOutput(STDOUT_FILENO),
-      displayFd(OpenDisplay()),
-      displayIsTerminal(displayFd >= 0 && isatty(displayFd) == 1),
-      display(displayFd),
-      screenShared(isatty(STDOUT_FILENO) == 1),
-      keyboard(STDIN_FILENO, terminal.IsTerminal())
+    : terminal_(STDIN_FILENO),
+      standardOutput_(STDOUT_FILENO, OutputBuffer::BrokenPipe::EndsProgram, StandardOutputCapacity()),
+      displayFd_(OpenDisplay()),
+      displayIsTerminal_(displayFd_ >= 0 && isatty(displayFd_) == 1),
+      display_(displayFd_, OutputBuffer::BrokenPipe::FailsWrite, DisplayCapacity),
+      screenShared_(isatty(STDOUT_FILENO) == 1),
+      keyboard_(STDIN_FILENO, terminal_.IsTerminal())
 {}
 
 PosixDosBios::~PosixDosBios()
 {
     FlushAll();
-    if (displayFd > STDERR_FILENO) {
-        close(displayFd);
+    if (displayFd_ > STDERR_FILENO) {
+        close(displayFd_);
     }
 }
 
@@ -60,12 +90,12 @@ KeyCode PosixDosBios::WaitForKey()
 {
     KeyCode key = 0;
     for (;;) {
-        if (keyboard.AtEnd()) {
-            return kEndOfInputKey;
+        if (keyboard_.AtEnd()) {
+            return EndOfInputKey;
         }
         FlushAll();
-        keyboard.WaitForBytes();
-        if (keyboard.TakeKey(key)) {
+        keyboard_.WaitForBytes();
+        if (keyboard_.TakeKey(key)) {
             return key;
         }
     }
@@ -74,30 +104,44 @@ KeyCode PosixDosBios::WaitForKey()
 // One display page; colour 2 is shown green where the display is a terminal.
 void PosixDosBios::ShowOnScreen(char character, std::uint8_t /*page*/, std::uint8_t colour)
 {
-    if (screenShared) {
-        standardOutput.Flush();
+    if (screenShared_) {
+        standardOutput_.Flush();
     }
-    const bool coloured = displayIsTerminal && colour == kGreen;
+    const bool coloured = displayIsTerminal_ && colour == Green;
     if (coloured) {
-        display.Write(kGreenForeground.data(), kGreenForeground.size());
+        display_.Write(GreenForeground.data(), GreenForeground.size());
     }
-    display.Put(character);
+    display_.Put(character);
     if (coloured) {
-        display.Write(kDefaultForeground.data(), kDefaultForeground.size());
+        display_.Write(DefaultForeground.data(), DefaultForeground.size());
     }
 }
 
 void PosixDosBios::TerminateProcess(std::uint8_t code)
 {
     FlushAll();
-    terminal.Restore();
-    exitCode = code;
+    terminal_.Restore();
+    exitCode_ = code;
 }
 
 void PosixDosBios::FlushAll()
 {
-    standardOutput.Flush();
-    display.Flush();
+    standardOutput_.Flush();
+    if (const int error = standardOutput_.WriteError(); error != 0) {
+        EndWithOutputError(error);
+    }
+    display_.Flush();
+}
+
+// The echo still waiting is dropped: the dialogue it belongs to is lost already.
+void PosixDosBios::EndWithOutputError(int error)
+{
+    terminal_.Restore();
+    const std::string message = std::string("sigcalc: cannot write to standard output: ") + std::strerror(error) + "\n";
+    // A standard error nobody reads must not turn the exit status into a SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message.data(), message.size());
+    _exit(1);
 }
 
 }  // namespace sigcalc

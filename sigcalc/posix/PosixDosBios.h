@@ -22,11 +22,11 @@ public:
 
     void PrintString(DollarText text)
     {
-        if (screenShared) {
-            display.Flush();
+        if (screenShared_) {
+            display_.Flush();
         }
         const std::string_view characters = text.Characters();
-        standardOutput.Write(characters.data(), characters.size());
+        standardOutput_.Write(characters.data(), characters.size());
     }
 
     // Output waits in its buffers until the program would block: then the operator must
@@ -34,7 +34,7 @@ public:
     KeyCode ReadKey()
     {
         KeyCode key = 0;
-        if (keyboard.TakeKey(key)) {
+        if (keyboard_.TakeKey(key)) {
             return key;
         }
         return WaitForKey();
@@ -43,32 +43,34 @@ public:
     // A display that is no terminal and shares no screen takes the bare character.
     void TeletypeOutput(char character, std::uint8_t page, std::uint8_t colour)
     {
-        if (screenShared || displayIsTerminal) {
+        if (screenShared_ || displayIsTerminal_) {
             ShowOnScreen(character, page, colour);
             return;
         }
-        display.Put(character);
+        display_.Put(character);
     }
 
     void TerminateProcess(std::uint8_t exitCode);
 
-    int ExitCode() const { return exitCode; }
+    int ExitCode() const { return exitCode_; }
 
 private:
     KeyCode WaitForKey();
     void ShowOnScreen(char character, std::uint8_t page, std::uint8_t colour);
+    // Ends the program, with status 1, once a write to standard output has failed.
     void FlushAll();
+    [[noreturn]] void EndWithOutputError(int error);
 
-    RawTerminal terminal;  // first: raw before anything is shown, restored after all is
-    OutputBuffer standardOutput;
-    int displayFd;
-    bool displayIsTerminal;
-    OutputBuffer display;
+    RawTerminal terminal_;  // first: raw before anything is shown, restored after all is
+    OutputBuffer standardOutput_;
+    int displayFd_;
+    bool displayIsTerminal_;
+    OutputBuffer display_;
     // With standard output on a terminal, the texts and the echo meet on one screen and
     // must reach it in the order written; elsewhere each stream keeps its own order.
-    bool screenShared;
-    KeyboardInput keyboard;
-    int exitCode = 0;
+    bool screenShared_;
+    KeyboardInput keyboard_;
+    int exitCode_ = 0;
 };
 
 }  // namespace sigcalc

@@ -9,54 +9,70 @@
 namespace sigcalc {
 namespace {
 
-/* ======================= State the signal handlers read =================== */
+/* ======================= State the signal handlers share =================== */
 
-// Written before any handler is installed, read by the handlers; plain data only.
+// Set before any handler is installed, then changed only with every signal blocked or
+// inside a handler, which runs with every signal blocked too.
 int terminalFd = -1;
 termios originalSettings{};
 volatile std::sig_atomic_t terminalIsRaw = 0;
+// Once the program is on its way out the terminal stays as restored, whatever comes.
+volatile std::sig_atomic_t leaving = 0;
 
-// Every signal whose default action ends the process while the operator may be typing.
-// SIGPIPE is among them: a closed output pipe must not leave the terminal raw either.
-constexpr int kRestoringSignals[] = {
-    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process; SIGKILL cannot be caught. SIGPIPE
+// is among them: a closed output pipe must not leave the terminal raw either.
+constexpr int EndingSignals[] = {
+    SIGHUP,
+    SIGINT,
+    SIGQUIT,
+    SIGILL,
+    SIGTRAP,
+    SIGABRT,
+    SIGBUS,
+    SIGFPE,
+    SIGUSR1,
+    SIGSEGV,
+    SIGUSR2,
+    SIGPIPE,
+    SIGALRM,
+    SIGTERM,
+    SIGXCPU,
+    SIGXFSZ,
+    SIGVTALRM,
+    SIGPROF,
+    SIGPOLL,
+    SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
 
-/* ======================= The one place that restores ====================== */
+// The signals whose default action stops the process, SIGSTOP aside (it cannot be caught).
+constexpr int StoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-// Async-signal-safe: tcsetattr is, and nothing else is called.
-void RestoreTerminalSettings()
-{
-    if (terminalIsRaw == 0) {
-        return;
+// Blocks every signal for the life of the object, so the main line and the handlers never
+// change the shared state at the same time.
+class AllSignalsBlocked {
+public:
+    AllSignalsBlocked()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &previous_);
     }
-    const int savedErrno = errno;
-    while (tcsetattr(terminalFd, TCSANOW, &originalSettings) != 0 && errno == EINTR) {}
-    terminalIsRaw = 0;
-    errno = savedErrno;
-}
+    ~AllSignalsBlocked() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+    AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
 
-// The handler was installed with SA_RESETHAND, so the raised signal meets its default
-// action as soon as the handler returns: the process ends as the signal meant it to.
-void RestoreAndReraise(int signalNumber)
-{
-    RestoreTerminalSettings();
-    std::raise(signalNumber);
-}
-
-void InstallRestoringHandlers()
-{
-    for (const int signalNumber : kRestoringSignals) {
-        struct sigaction previous {};
-        if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
-            continue;  // ignored by whoever started us: keep it that way
-        }
-        struct sigaction action {};
-        action.sa_handler = RestoreAndReraise;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(signalNumber, &action, nullptr);
-    }
-}
+private:
+    sigset_t previous_{};
+};
 
 /* ======================= Raw mode ========================================= */
 
@@ -91,13 +107,129 @@ termios RawSettings(termios settings)
     return settings;
 }
 
-bool ApplySettings(int fd, const termios& settings)
+// Everything below is async-signal-safe: the handlers call it.
+
+bool ApplySettings(const termios& settings)
 {
     int result = 0;
     do {
-        result = tcsetattr(fd, TCSANOW, &settings);
+        result = tcsetattr(terminalFd, TCSANOW, &settings);
     } while (result != 0 && errno == EINTR);
     return result == 0;
+}
+
+// A process in the background leaves the terminal to the foreground; it gets its turn
+// when it is brought to the foreground, which continues it.
+bool InForeground()
+{
+    const pid_t foreground = tcgetpgrp(terminalFd);
+    return foreground < 0 || foreground == getpgrp();
+}
+
+// Settings are read afresh whenever the terminal is not raw: after a stop the operator
+// may have changed them, and they are what the program must leave behind.
+void EnterRawMode()
+{
+    if (leaving != 0 || !InForeground()) {
+        return;
+    }
+    const bool wasRaw = terminalIsRaw != 0;
+    if (!wasRaw && tcgetattr(terminalFd, &originalSettings) != 0) {
+        return;
+    }
+    // Marked raw before the switch, so a signal arriving in between still restores.
+    terminalIsRaw = 1;
+    if (!ApplySettings(RawSettings(originalSettings)) && !wasRaw) {
+        terminalIsRaw = 0;
+    }
+}
+
+/* ======================= The one place that restores ====================== */
+
+void RestoreTerminalSettings()
+{
+    if (terminalIsRaw == 0) {
+        return;
+    }
+    ApplySettings(originalSettings);
+    terminalIsRaw = 0;
+}
+
+/* ======================= Signal handlers ================================== */
+
+// Installed with SA_RESETHAND, so the raised signal meets its default action as soon as
+// the handler returns: the process ends as the signal meant it to, core and all.
+void RestoreAndEnd(int signalNumber)
+{
+    leaving = 1;
+    RestoreTerminalSettings();
+    std::raise(signalNumber);
+}
+
+void InstallStopHandler(int signalNumber);
+
+// Stops by the signal's own default action, so whoever waits sees which signal it was.
+// Where nothing may stop the process (an orphaned process group) the raise returns at once.
+void RestoreAndStop(int signalNumber)
+{
+    const int savedErrno = errno;
+    RestoreTerminalSettings();
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigaction(signalNumber, &defaultAction, nullptr);
+    sigset_t stopSignal;
+    sigemptyset(&stopSignal);
+    sigaddset(&stopSignal, signalNumber);
+    sigprocmask(SIG_UNBLOCK, &stopSignal, nullptr);
+    std::raise(signalNumber);
+    InstallStopHandler(signalNumber);
+    EnterRawMode();
+    errno = savedErrno;
+}
+
+// Also after SIGSTOP, which no handler sees: the shell may have reset the terminal.
+void ReenterRawMode(int /*signalNumber*/)
+{
+    const int savedErrno = errno;
+    EnterRawMode();
+    errno = savedErrno;
+}
+
+void Install(int signalNumber, void (*handler)(int), int flags)
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigfillset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signalNumber, &action, nullptr);
+}
+
+void InstallStopHandler(int signalNumber) { Install(signalNumber, RestoreAndStop, SA_RESTART); }
+
+bool IgnoredAtStart(int signalNumber)
+{
+    struct sigaction current {};
+    return sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// A signal ignored by whoever started us stays ignored.
+void InstallHandlers()
+{
+    const auto installUnlessIgnored = [](int signalNumber, void (*handler)(int), int flags) {
+        if (!IgnoredAtStart(signalNumber)) {
+            Install(signalNumber, handler, flags);
+        }
+    };
+    for (const int signalNumber : EndingSignals) {
+        installUnlessIgnored(signalNumber, RestoreAndEnd, SA_RESETHAND);
+    }
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+        installUnlessIgnored(signalNumber, RestoreAndEnd, SA_RESETHAND);
+    }
+    for (const int signalNumber : StoppingSignals) {
+        installUnlessIgnored(signalNumber, RestoreAndStop, SA_RESTART);
+    }
+    installUnlessIgnored(SIGCONT, ReenterRawMode, SA_RESTART);
 }
 
 }  // namespace
@@ -108,19 +240,23 @@ RawTerminal::RawTerminal(int fd)
     if (tcgetattr(fd, &current) != 0) {
         return;
     }
-    isTerminal = true;
+    isTerminal_ = true;
+    const AllSignalsBlocked blocked;
     terminalFd = fd;
-    originalSettings = current;
-    InstallRestoringHandlers();
-    // Marked raw before the switch, so a signal arriving in between still restores.
-    terminalIsRaw = 1;
-    if (!ApplySettings(fd, RawSettings(current))) {
-        terminalIsRaw = 0;
-    }
+    InstallHandlers();
+    EnterRawMode();
 }
 
 RawTerminal::~RawTerminal() { Restore(); }
 
-void RawTerminal::Restore() { RestoreTerminalSettings(); }
+void RawTerminal::Restore()
+{
+    if (!isTerminal_) {
+        return;
+    }
+    const AllSignalsBlocked blocked;
+    leaving = 1;
+    RestoreTerminalSettings();
+}
 
 }  // namespace sigcalc

@@ -3,7 +3,8 @@
 namespace sigcalc {
 
 // Stands in for the PC keyboard's key-at-a-time delivery: puts the terminal on the input
-// into raw mode and puts it back on every way out, fatal signals included.
+// into raw mode and puts it back on every way out, fatal signals included; a stop puts it
+// back too, and the continue that follows makes it raw again.
 class RawTerminal {
 public:
     // Leaves `fd` alone when it is not a terminal.
@@ -12,11 +13,12 @@ public:
     RawTerminal(const RawTerminal&) = delete;
     RawTerminal& operator=(const RawTerminal&) = delete;
 
-    bool IsTerminal() const { return isTerminal; }
+    bool IsTerminal() const { return isTerminal_; }
+    // For good: nothing makes it raw again.
     void Restore();
 
 private:
-    bool isTerminal = false;
+    bool isTerminal_ = false;
 };
 
 }  // namespace sigcalc

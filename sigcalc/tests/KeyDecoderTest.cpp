@@ -46,7 +46,7 @@ class WholeKeysTest : public testing::TestWithParam<WholeKeysCase> {};
 
 TEST_P(WholeKeysTest, DecodesEachKeyOnce) { EXPECT_EQ(DecodeAll(GetParam().bytes), GetParam().keys); }
 
-const WholeKeysCase kWholeKeys[] = {
+const WholeKeysCase WholeKeyCases[] = {
     {"Digits", "0159", {0x0B30, 0x0231, 0x0635, 0x0A39}},
     {"Enter", "\r", {0x1C0D}},
     {"CtrlZ", "\x1a", {0x2C1A}},
@@ -58,10 +58,10 @@ const WholeKeysCase kWholeKeys[] = {
     {"FunctionKeys", "\x1bOP\x1b[15~\x1b[24~", {0x3B00, 0x3F00, 0x8600}},
     {"ConsoleFunctionKey", "\x1b[[A", {0x3B00}},
     {"EditingKeys", "\x1b[2~\x1b[3~\x1b[5~", {0x5200, 0x5300, 0x4900}},
-    {"UnknownSequence", "\x1b[200~", {kUnmappedKey}},
+    {"UnknownSequence", "\x1b[200~", {UnmappedKey}},
     {"KeypadDigits", "\x1bOp\x1bOq\x1bOy", {0x5230, 0x4F31, 0x4939}},
     {"KeypadEnter", "\x1bOM", {0xE00D}},
-    {"Utf8Characters", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", {kUnmappedKey, kUnmappedKey, kUnmappedKey}},
+    {"Utf8Characters", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", {UnmappedKey, UnmappedKey, UnmappedKey}},
     {"AltLetter",
         "\x1b"
         "a",
@@ -71,7 +71,7 @@ const WholeKeysCase kWholeKeys[] = {
         "1",
         {0x0200}},
     {"AltCtrlZIsNoClear", "\x1b\x1a", {0x2C00}},
-    {"AltCharacter", "\x1b\xc3\xa9", {kUnmappedKey}},
+    {"AltCharacter", "\x1b\xc3\xa9", {UnmappedKey}},
     {"AltArrow", "\x1b\x1b[A", {0x4800}},
     {"EscapeTwice",
         "\x1b\x1b"
@@ -79,19 +79,19 @@ const WholeKeysCase kWholeKeys[] = {
         {0x011B, 0x0200}},
     {"KeysInARow", "1\x1b[A2\r", {0x0231, 0x4800, 0x0332, 0x1C0D}},
     // A byte out of place ends what it interrupts and starts the next key.
-    {"SequenceCutByEnter", "\x1b[1\r", {kUnmappedKey, 0x1C0D}},
+    {"SequenceCutByEnter", "\x1b[1\r", {UnmappedKey, 0x1C0D}},
     {"IntroducerCutByEnter", "\x1b[\r", {0x1A00, 0x1C0D}},
     {"CharacterCutByDigit",
         "\xc3"
         "1",
-        {kUnmappedKey, 0x0231}},
+        {UnmappedKey, 0x0231}},
     {"StrayContinuationByte",
         "\x80"
         "1",
-        {kUnmappedKey, 0x0231}},
-    {"InvalidLeadByte", "\xff", {kUnmappedKey}},
+        {UnmappedKey, 0x0231}},
+    {"InvalidLeadByte", "\xff", {UnmappedKey}},
 };
-INSTANTIATE_TEST_SUITE_P(KeyDecoder, WholeKeysTest, testing::ValuesIn(kWholeKeys),
+INSTANTIATE_TEST_SUITE_P(KeyDecoder, WholeKeysTest, testing::ValuesIn(WholeKeyCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // A beginning that more bytes could complete: undecided while they may come, one key as it
@@ -116,17 +116,17 @@ TEST_P(BegunKeyTest, WaitsThenTakesBytesAsTheyStand)
     EXPECT_EQ(key->length, row.length);
 }
 
-const BegunKeyCase kBegunKeys[] = {
+const BegunKeyCase BegunKeyCases[] = {
     {"LoneEscape", "\x1b", 0x011B, 1},
     {"EscapeTwice", "\x1b\x1b", 0x011B, 1},
     {"AltBracket", "\x1b[", 0x1A00, 2},
     {"AltO", "\x1bO", 0x1800, 2},
-    {"SequenceWithoutFinal", "\x1b[1;5", kUnmappedKey, 5},
-    {"ConsoleSequenceWithoutFinal", "\x1b[[", kUnmappedKey, 3},
-    {"CharacterCutShort", "\xe2\x82", kUnmappedKey, 2},
-    {"AltWithCharacterCutShort", "\x1b\xf0\x9f", kUnmappedKey, 3},
+    {"SequenceWithoutFinal", "\x1b[1;5", UnmappedKey, 5},
+    {"ConsoleSequenceWithoutFinal", "\x1b[[", UnmappedKey, 3},
+    {"CharacterCutShort", "\xe2\x82", UnmappedKey, 2},
+    {"AltWithCharacterCutShort", "\x1b\xf0\x9f", UnmappedKey, 3},
 };
-INSTANTIATE_TEST_SUITE_P(KeyDecoder, BegunKeyTest, testing::ValuesIn(kBegunKeys),
+INSTANTIATE_TEST_SUITE_P(KeyDecoder, BegunKeyTest, testing::ValuesIn(BegunKeyCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Every short mix of the bytes that build keys: a key never reaches past the bytes given,
@@ -151,6 +151,26 @@ TEST(KeyDecoderTest, StaysWithinTheBytesGiven)
                     }
                 }
             }
+        }
+    }
+}
+
+// However long, an escape sequence is one key; one too long for any key a terminal sends
+// is unmapped, so the bytes past LongestKeyNeeded, dropped while its end is awaited,
+// change nothing.
+TEST(KeyDecoderTest, LongSequenceIsOneUnmappedKey)
+{
+    for (const std::string introducer : {"\x1b[", "\x1b\x1b[", "\x1bO"}) {
+        for (const std::size_t bodyLength : {LongestKeyNeeded, std::size_t{70000}}) {
+            const std::string begun = introducer + std::string(bodyLength, '1');
+            EXPECT_FALSE(DecodeKey(Bytes(begun), true).has_value());
+            const auto whole = DecodeKey(Bytes(begun + "A1"), true);
+            ASSERT_TRUE(whole.has_value());
+            EXPECT_EQ(whole->code, UnmappedKey);
+            EXPECT_EQ(whole->length, begun.size() + 1);
+            const auto kept = DecodeKey(Bytes(begun.substr(0, LongestKeyNeeded) + "A"), true);
+            ASSERT_TRUE(kept.has_value());
+            EXPECT_EQ(kept->code, UnmappedKey);
         }
     }
 }

@@ -1,11 +1,14 @@
 // The built program scripted through pipes, without a terminal: keys by their structure
-// alone, the echo on standard error, end of input as Ctrl+X.
+// alone, the echo on standard error, end of input as Ctrl+X; outputs that fail, and the
+// command line.
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "ExpectedOutput.h"
 #include "ProgramRun.h"
@@ -14,13 +17,17 @@ namespace sigcalc {
 namespace {
 
 using namespace expected;
-using testing_support::ErrorStream;
+using testing_support::PipeRunResult;
+using testing_support::PipeSetup;
 using testing_support::RunThroughPipes;
+using testing_support::Sink;
 
-bool ExitedZero(const std::optional<int>& status)
+bool ExitedWith(const std::optional<int>& status, int exitStatus)
 {
-    return status.has_value() && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    return status.has_value() && WIFEXITED(*status) && WEXITSTATUS(*status) == exitStatus;
 }
+
+bool ExitedZero(const std::optional<int>& status) { return ExitedWith(status, 0); }
 
 struct ScriptCase {
     const char* name;
@@ -41,31 +48,33 @@ TEST_P(PipeRunTest, WritesExactBytesAndExitsZero)
     EXPECT_EQ(result.standardError, row.echo);
 }
 
-const ScriptCase kScripts[] = {
-    {"CtrlXQuits", "1\r1\r2\r2\r\x18", kIntroduction + Lines({"     16 0010h", "      4 0004h"}) + kQuitAtNode, "1122"},
-    {"EndOfInputQuits", "1\r1\r2\r2\r", kIntroduction + Lines({"     16 0010h", "      4 0004h"}) + kQuitAtNode,
-        "1122"},
-    {"EmptyInput", "", kIntroduction + kQuitAtNode, ""},
-    {"EndOfInputAtTerminalPrompt", "1\r2", kIntroduction + kNodePrompt + kTerminalPrompt + kLineBreak, "12"},
+const ScriptCase ScriptCases[] = {
+    {"CtrlXQuits", "1\r1\r2\r2\r\x18", Introduction + Lines({"     16 0010h", "      4 0004h"}) + QuitAtNode, "1122"},
+    {"EndOfInputQuits", "1\r1\r2\r2\r", Introduction + Lines({"     16 0010h", "      4 0004h"}) + QuitAtNode, "1122"},
+    {"EmptyInput", "", Introduction + QuitAtNode, ""},
+    {"EndOfInputAtTerminalPrompt", "1\r2", Introduction + NodePrompt + TerminalPrompt + LineBreak, "12"},
     {"CtrlZClears",
         "1\r1\r\x1a"
         "1\r1\r",
-        kIntroduction + Lines({"     16 0010h"}) + kNodePrompt + kLineBreak + kIntroduction + Lines({"     16 0010h"}) +
-            kQuitAtNode,
+        Introduction + Lines({"     16 0010h"}) + NodePrompt + LineBreak + Introduction + Lines({"     16 0010h"}) +
+            QuitAtNode,
         "1111"},
-    {"ArrowIsOneKey", "1\x1b[A1\r", kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
+    {"ArrowIsOneKey", "1\x1b[A1\r", Introduction + Lines({"     16 0010h"}) + QuitAtNode, "11"},
     {"AltDigitIsOneOtherKey",
         "1\r\x1b"
         "1",
-        kIntroduction + Lines({"     28 001Ch"}) + kQuitAtNode, "1"},
+        Introduction + Lines({"     28 001Ch"}) + QuitAtNode, "1"},
     {"CharacterIsOneKey",
         "1\xc3\xa9"
         "1\xe2\x82\xac",
-        kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
-    {"LoneEscapeAtEndOfInput", "1\r1\x1b", kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
-    {"EscapeTwiceIsTwoKeys", "1\x1b\x1b", kIntroduction + Lines({"     28 001Ch"}) + kQuitAtNode, "1"},
+        Introduction + Lines({"     16 0010h"}) + QuitAtNode, "11"},
+    {"LoneEscapeAtEndOfInput", "1\r1\x1b", Introduction + Lines({"     16 0010h"}) + QuitAtNode, "11"},
+    {"EscapeTwiceIsTwoKeys", "1\x1b\x1b", Introduction + Lines({"     28 001Ch"}) + QuitAtNode, "1"},
+    // Longer than the input buffer, and still one key that ends the terminal entry.
+    {"LongEscapeSequenceIsOneKey", "1\r\x1b[" + std::string(70000, '1') + "A1\r1\r",
+        Introduction + Lines({"     28 001Ch", "     40 0028h"}) + QuitAtNode, "111"},
 };
-INSTANTIATE_TEST_SUITE_P(Scripts, PipeRunTest, testing::ValuesIn(kScripts),
+INSTANTIATE_TEST_SUITE_P(Scripts, PipeRunTest, testing::ValuesIn(ScriptCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Keys cut by the edges of reads and of the input buffer still count once each: the same
@@ -90,10 +99,123 @@ TEST(PipeRunLongScriptTest, KeysSpanningReadsCountOnce)
 // standard output, and so goes nowhere.
 TEST(PipeRunSharedErrorTest, EchoNeverReachesStandardOutput)
 {
-    const auto result = RunThroughPipes("1\r1\r", ErrorStream::SameAsOutput);
+    const auto result = RunThroughPipes("1\r1\r", {.standardError = Sink::SameAsOutput});
     EXPECT_TRUE(ExitedZero(result.waitStatus));
-    EXPECT_EQ(result.standardOutput, kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode);
+    EXPECT_EQ(result.standardOutput, Introduction + Lines({"     16 0010h"}) + QuitAtNode);
 }
+
+// The echo is for the eye only: where it cannot be written the run goes on unchanged.
+struct EchoSinkCase {
+    const char* name;
+    Sink standardError;
+};
+void PrintTo(const EchoSinkCase& row, std::ostream* out) { *out << row.name; }
+
+class PipeRunEchoFailureTest : public testing::TestWithParam<EchoSinkCase> {};
+
+TEST_P(PipeRunEchoFailureTest, FailedEchoIsNoError)
+{
+    const auto result = RunThroughPipes("1\r1\r2\r2\r", {.standardError = GetParam().standardError});
+    EXPECT_TRUE(ExitedZero(result.waitStatus)) << "wait status " << result.waitStatus.value_or(-1);
+    EXPECT_EQ(result.standardOutput, Introduction + Lines({"     16 0010h", "      4 0004h"}) + QuitAtNode);
+}
+
+const EchoSinkCase EchoSinkCases[] = {
+    {"DeviceFull", Sink::DevFull},
+    {"NobodyReads", Sink::BrokenPipe},
+    {"Closed", Sink::Closed},
+};
+INSTANTIATE_TEST_SUITE_P(EchoSinks, PipeRunEchoFailureTest, testing::ValuesIn(EchoSinkCases),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// Standard output that cannot be written: one line on standard error and status 1.
+struct OutputFailureCase {
+    const char* name;
+    PipeSetup setup;
+    std::string reason;
+};
+void PrintTo(const OutputFailureCase& row, std::ostream* out) { *out << row.name; }
+
+class PipeRunOutputFailureTest : public testing::TestWithParam<OutputFailureCase> {};
+
+TEST_P(PipeRunOutputFailureTest, TellsAndExitsOne)
+{
+    const OutputFailureCase& row = GetParam();
+    const auto result = RunThroughPipes("1\r1\r", row.setup);
+    EXPECT_TRUE(ExitedWith(result.waitStatus, 1)) << "wait status " << result.waitStatus.value_or(-1);
+    EXPECT_EQ(result.standardError, "sigcalc: cannot write to standard output: " + row.reason + "\n");
+}
+
+const OutputFailureCase OutputFailureCases[] = {
+    {"DeviceFull", {.standardOutput = Sink::DevFull}, "No space left on device"},
+    {"Closed", {.standardOutput = Sink::Closed}, "Bad file descriptor"},
+    // Only where SIGPIPE was ignored at start; else the signal ends the program.
+    {"NobodyReadsSigpipeIgnored", {.standardOutput = Sink::BrokenPipe, .sigpipeIgnored = true}, "Broken pipe"},
+    {"HelpToDeviceFull", {.arguments = {"--help"}, .standardOutput = Sink::DevFull}, "No space left on device"},
+    {"VersionToClosed", {.arguments = {"--version"}, .standardOutput = Sink::Closed}, "Bad file descriptor"},
+};
+INSTANTIATE_TEST_SUITE_P(OutputFailures, PipeRunOutputFailureTest, testing::ValuesIn(OutputFailureCases),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
+
+TEST(PipeRunBrokenPipeTest, ReaderGoneEndsByTheSignal)
+{
+    const auto result = RunThroughPipes("1\r1\r", {.standardOutput = Sink::BrokenPipe});
+    ASSERT_TRUE(result.waitStatus.has_value());
+    EXPECT_TRUE(WIFSIGNALED(*result.waitStatus) && WTERMSIG(*result.waitStatus) == SIGPIPE)
+        << "wait status " << *result.waitStatus;
+    EXPECT_EQ(result.standardError, "");
+}
+
+/* ======================= The command line ================================= */
+
+const std::string UsageFirstLine = "Usage: sigcalc [--help | --version]\n";
+
+// Answered at once, without a look at the keys waiting on standard input.
+TEST(PipeRunArgumentsTest, HelpAndVersionAnswerWithoutTheDialogue)
+{
+    const PipeRunResult help = RunThroughPipes("1\r1\r", {.arguments = {"--help"}});
+    EXPECT_TRUE(ExitedZero(help.waitStatus));
+    EXPECT_EQ(help.standardOutput.substr(0, UsageFirstLine.size()), UsageFirstLine);
+    EXPECT_EQ(help.standardError, "");
+
+    const PipeRunResult shortHelp = RunThroughPipes("1\r1\r", {.arguments = {"-h"}});
+    EXPECT_TRUE(ExitedZero(shortHelp.waitStatus));
+    EXPECT_EQ(shortHelp.standardOutput, help.standardOutput);
+
+    const PipeRunResult version = RunThroughPipes("1\r1\r", {.arguments = {"--version"}});
+    EXPECT_TRUE(ExitedZero(version.waitStatus));
+    EXPECT_EQ(version.standardOutput, "sigcalc " SIGCALC_VERSION "\n");
+    EXPECT_EQ(version.standardError, "");
+}
+
+struct WrongArgumentCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string named;
+};
+void PrintTo(const WrongArgumentCase& row, std::ostream* out) { *out << row.name; }
+
+class PipeRunWrongArgumentTest : public testing::TestWithParam<WrongArgumentCase> {};
+
+TEST_P(PipeRunWrongArgumentTest, NamesItWithTheUsageAndExitsTwo)
+{
+    const WrongArgumentCase& row = GetParam();
+    const PipeRunResult help = RunThroughPipes("", {.arguments = {"--help"}});
+    const PipeRunResult result = RunThroughPipes("1\r1\r", {.arguments = row.arguments});
+    EXPECT_TRUE(ExitedWith(result.waitStatus, 2)) << "wait status " << result.waitStatus.value_or(-1);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.standardError, "sigcalc: unexpected argument '" + row.named + "'\n" + help.standardOutput);
+}
+
+const WrongArgumentCase WrongArgumentCases[] = {
+    {"Word", {"keys.txt"}, "keys.txt"},
+    {"UnknownOption", {"-x"}, "-x"},
+    {"Empty", {""}, ""},
+    {"AfterHelp", {"--help", "--verbose"}, "--verbose"},
+    {"BeforeVersion", {"-v", "--version"}, "-v"},
+};
+INSTANTIATE_TEST_SUITE_P(Arguments, PipeRunWrongArgumentTest, testing::ValuesIn(WrongArgumentCases),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 }  // namespace
 }  // namespace sigcalc

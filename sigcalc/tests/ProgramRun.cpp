@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,13 +27,39 @@ int MillisecondsLeft(Clock::time_point deadline)
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-// In the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void ExecProgram()
-{
-    signal(SIGPIPE, SIG_DFL);  // the test process ignores it; the program must not inherit that
-    execl(SIGCALC_PROGRAM, "sigcalc", static_cast<char*>(nullptr));
-    _exit(127);
-}
+struct ProgramStart {
+    std::vector<std::string> arguments;
+    std::vector<int> ignoredSignals;
+    bool sigpipeIgnored = false;
+};
+
+// The argument vector is built before the fork: after it, only async-signal-safe calls.
+class ProgramImage {
+public:
+    explicit ProgramImage(const ProgramStart& start) : start_(start)
+    {
+        argv_.push_back("sigcalc");
+        for (const std::string& argument : start_.arguments) {
+            argv_.push_back(argument.c_str());
+        }
+        argv_.push_back(nullptr);
+    }
+
+    [[noreturn]] void Exec() const
+    {
+        // The test process ignores SIGPIPE; the program inherits it only when asked.
+        signal(SIGPIPE, start_.sigpipeIgnored ? SIG_IGN : SIG_DFL);
+        for (const int signalNumber : start_.ignoredSignals) {
+            signal(signalNumber, SIG_IGN);
+        }
+        execv(SIGCALC_PROGRAM, const_cast<char* const*>(argv_.data()));
+        _exit(127);
+    }
+
+private:
+    const ProgramStart& start_;
+    std::vector<const char*> argv_;
+};
 
 void WriteAll(int fd, std::string_view bytes)
 {
@@ -97,70 +124,168 @@ bool SameSettings(const termios& first, const termios& second)
 
 /* ======================= Through a pseudo-terminal ======================== */
 
-TerminalSession::TerminalSession(const std::string& standardOutputFile)
+namespace {
+
+// Reads one whole value of `size` bytes; false at end of file or at the deadline.
+bool ReadExactly(int fd, void* into, std::size_t size, Clock::time_point deadline)
 {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    auto* bytes = static_cast<char*>(into);
+    while (size > 0) {
+        pollfd input{fd, POLLIN, 0};
+        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0) {
+            return false;
+        }
+        const ssize_t count = read(fd, bytes, size);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        bytes += count;
+        size -= static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+void Report(int fd, int value)
+{
+    while (write(fd, &value, sizeof value) < 0 && errno == EINTR) {}
+}
+
+// The program's parent, in the part of a shell: a session on the terminal, the program a
+// foreground job of it. Tells the test the program's id, then every change of its state.
+[[noreturn]] void RunJob(const std::string& terminalName, const TerminalSetup& setup, int outputFd, int statusWriter,
+    const ProgramImage& image)
+{
+    setsid();
+    const int terminal = open(terminalName.c_str(), O_RDWR);
+    ioctl(terminal, TIOCSCTTY, 0);
+    // The signals that dump core leave no files behind the tests.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    const pid_t program = fork();
+    if (program == 0) {
+        setpgid(0, 0);
+        // Taking the foreground from the background is allowed with SIGTTOU blocked.
+        sigset_t ttou;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &ttou, nullptr);
+        tcsetpgrp(terminal, getpid());
+        sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+        dup2(terminal, STDIN_FILENO);
+        dup2(outputFd >= 0 ? outputFd : terminal, STDOUT_FILENO);
+        dup2(terminal, STDERR_FILENO);
+        if (setup.standardOutputClosed) {
+            close(STDOUT_FILENO);
+        }
+        if (terminal > STDERR_FILENO) {
+            close(terminal);
+        }
+        image.Exec();
+    }
+    setpgid(program, program);
+    Report(statusWriter, program);
+    for (;;) {
+        int status = 0;
+        const pid_t reaped = waitpid(program, &status, WUNTRACED | WCONTINUED);
+        if (reaped < 0 && errno == EINTR) {
+            continue;
+        }
+        if (reaped < 0) {
+            _exit(1);
+        }
+        Report(statusWriter, status);
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            _exit(0);
+        }
+    }
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(const TerminalSetup& setup)
+{
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
         ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
         return;
     }
-    const std::string slaveName = ptsname(master);
+    const std::string slaveName = ptsname(master_);
     // Kept open here to read the settings from outside, before, during and after the run.
-    slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave < 0 || tcgetattr(slave, &settingsBefore) != 0) {
+    slave_ = open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0 || tcgetattr(slave_, &settingsBefore_) != 0) {
         ADD_FAILURE() << "cannot open " << slaveName << ": " << std::strerror(errno);
         return;
     }
     int outputFd = -1;
-    if (!standardOutputFile.empty()) {
-        outputFd = open(standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (!setup.standardOutputFile.empty()) {
+        outputFd = open(setup.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (outputFd < 0) {
-            ADD_FAILURE() << "cannot create " << standardOutputFile;
+            ADD_FAILURE() << "cannot create " << setup.standardOutputFile;
             return;
         }
     }
-    child = fork();
-    if (child == 0) {
-        setsid();
-        const int terminal = open(slaveName.c_str(), O_RDWR);  // becomes the controlling terminal
-        ioctl(terminal, TIOCSCTTY, 0);
-        dup2(terminal, STDIN_FILENO);
-        dup2(outputFd >= 0 ? outputFd : terminal, STDOUT_FILENO);
-        dup2(terminal, STDERR_FILENO);
-        if (terminal > STDERR_FILENO) {
-            close(terminal);
-        }
-        ExecProgram();
+    int statusPipe[2];
+    if (pipe2(statusPipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
+        return;
     }
+    const ProgramStart start{{}, setup.ignoredSignals};
+    const ProgramImage image(start);
+    parent_ = fork();
+    if (parent_ == 0) {
+        RunJob(slaveName, setup, outputFd, statusPipe[1], image);
+    }
+    close(statusPipe[1]);
+    statusReader_ = statusPipe[0];
     if (outputFd >= 0) {
         close(outputFd);
     }
-    if (child < 0) {
+    if (parent_ < 0) {
         ADD_FAILURE() << "fork failed: " << std::strerror(errno);
+        return;
     }
+    int program = -1;
+    if (!ReadExactly(statusReader_, &program, sizeof program, Clock::now() + Deadline)) {
+        ADD_FAILURE() << "the program did not start";
+        return;
+    }
+    program_ = program;
 }
 
 TerminalSession::~TerminalSession()
 {
-    KillChild(child);
-    if (slave >= 0) {
-        close(slave);
+    if (program_ > 0) {
+        kill(program_, SIGKILL);
     }
-    if (master >= 0) {
-        close(master);
+    if (parent_ > 0) {
+        kill(parent_, SIGKILL);
+        waitpid(parent_, nullptr, 0);
+    }
+    for (const int fd : {statusReader_, slave_, master_}) {
+        if (fd >= 0) {
+            close(fd);
+        }
     }
 }
 
 termios TerminalSession::CurrentSettings() const
 {
     termios settings{};
-    tcgetattr(slave, &settings);
+    tcgetattr(slave_, &settings);
     return settings;
+}
+
+void TerminalSession::ChangeSettings(const termios& settings) const
+{
+    EXPECT_EQ(tcsetattr(slave_, TCSANOW, &settings), 0) << std::strerror(errno);
 }
 
 bool TerminalSession::WaitForRawMode() const
 {
-    const auto deadline = Clock::now() + kDeadline;
+    const auto deadline = Clock::now() + Deadline;
     while ((CurrentSettings().c_lflag & ICANON) != 0) {
         if (Clock::now() >= deadline) {
             return false;
@@ -170,20 +295,20 @@ bool TerminalSession::WaitForRawMode() const
     return true;
 }
 
-void TerminalSession::Type(std::string_view keys) const { WriteAll(master, keys); }
+void TerminalSession::Type(std::string_view keys) const { WriteAll(master_, keys); }
 
 std::string TerminalSession::ReadUntil(std::string_view expected)
 {
-    const auto deadline = Clock::now() + kDeadline;
+    const auto deadline = Clock::now() + Deadline;
     for (;;) {
-        if (const auto found = unread.find(expected); found != std::string::npos) {
-            const std::string shown = unread.substr(0, found + expected.size());
-            unread.erase(0, shown.size());
+        if (const auto found = unread_.find(expected); found != std::string::npos) {
+            const std::string shown = unread_.substr(0, found + expected.size());
+            unread_.erase(0, shown.size());
             return shown;
         }
-        pollfd input{master, POLLIN, 0};
-        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0 || !ReadSome(master, unread)) {
-            return std::exchange(unread, {});
+        pollfd input{master_, POLLIN, 0};
+        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0 || !ReadSome(master_, unread_)) {
+            return std::exchange(unread_, {});
         }
     }
 }
@@ -192,24 +317,96 @@ std::string TerminalSession::ReadToEnd()
 {
     WaitForExit();
     // All the program wrote is in the terminal now: take it without waiting.
-    pollfd input{master, POLLIN, 0};
-    while (poll(&input, 1, 0) > 0 && ReadSome(master, unread)) {}
-    return std::exchange(unread, {});
+    pollfd input{master_, POLLIN, 0};
+    while (poll(&input, 1, 0) > 0 && ReadSome(master_, unread_)) {}
+    return std::exchange(unread_, {});
 }
 
-void TerminalSession::Signal(int signalNumber) const { kill(child, signalNumber); }
+void TerminalSession::Signal(int signalNumber) const
+{
+    if (program_ > 0) {
+        kill(program_, signalNumber);
+    }
+}
+
+std::optional<int> TerminalSession::NextStatus()
+{
+    int status = 0;
+    if (statusReader_ < 0 || !ReadExactly(statusReader_, &status, sizeof status, Clock::now() + Deadline)) {
+        return std::nullopt;
+    }
+    return status;
+}
+
+std::optional<int> TerminalSession::WaitForStop()
+{
+    for (;;) {
+        const auto status = NextStatus();
+        if (!status || !WIFCONTINUED(*status)) {
+            return status;
+        }
+    }
+}
 
 std::optional<int> TerminalSession::WaitForExit()
 {
-    if (!exitStatus) {
-        exitStatus = AwaitChild(child, Clock::now() + kDeadline);
+    while (!exitStatus_) {
+        const auto status = NextStatus();
+        if (!status) return status;
+        if (WIFEXITED(*status) || WIFSIGNALED(*status)) {
+            program_ = -1;
+            exitStatus_ = status;
+        }
     }
-    return exitStatus;
+    return exitStatus_;
 }
 
 /* ======================= Through pipes ==================================== */
 
-PipeRunResult RunThroughPipes(std::string_view input, ErrorStream errorStream)
+namespace {
+
+struct SinkEnds {
+    int childEnd = -1;  // what the program gets, -1 for a closed descriptor
+    int readEnd = -1;   // what the test reads, -1 for nothing
+};
+
+SinkEnds OpenSink(Sink sink)
+{
+    int ends[2] = {-1, -1};
+    switch (sink) {
+    case Sink::OwnPipe:
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
+        }
+        return {ends[1], ends[0]};
+    case Sink::BrokenPipe:
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
+        }
+        close(ends[0]);
+        return {ends[1], -1};
+    case Sink::DevFull:
+        return {open("/dev/full", O_WRONLY | O_CLOEXEC), -1};
+    case Sink::SameAsOutput:
+    case Sink::Closed:
+        break;
+    }
+    return {};
+}
+
+// In the child: `end` becomes `target`, or `target` is closed.
+void Attach(int end, int target)
+{
+    if (end >= 0) {
+        dup2(end, target);
+    } else {
+        close(target);
+    }
+}
+
+}  // namespace
+
+PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
 {
     static const bool sigpipeIgnored = [] {
         signal(SIGPIPE, SIG_IGN);  // a program that ends early must not kill the test
@@ -219,29 +416,35 @@ PipeRunResult RunThroughPipes(std::string_view input, ErrorStream errorStream)
 
     PipeRunResult result;
     int inputPipe[2];
-    int outputPipe[2];
-    int errorPipe[2];
-    if (pipe2(inputPipe, O_CLOEXEC) != 0 || pipe2(outputPipe, O_CLOEXEC) != 0 || pipe2(errorPipe, O_CLOEXEC) != 0) {
+    if (pipe2(inputPipe, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
         return result;
     }
+    const SinkEnds output = OpenSink(setup.standardOutput);
+    const SinkEnds error =
+        setup.standardError == Sink::SameAsOutput ? SinkEnds{output.childEnd, -1} : OpenSink(setup.standardError);
+    const ProgramStart start{setup.arguments, {}, setup.sigpipeIgnored};
+    const ProgramImage image(start);
     pid_t child = fork();
     if (child == 0) {
         setsid();  // no controlling terminal
         dup2(inputPipe[0], STDIN_FILENO);
-        dup2(outputPipe[1], STDOUT_FILENO);
-        dup2(errorStream == ErrorStream::SameAsOutput ? outputPipe[1] : errorPipe[1], STDERR_FILENO);
-        ExecProgram();
+        Attach(output.childEnd, STDOUT_FILENO);
+        Attach(error.childEnd, STDERR_FILENO);
+        image.Exec();
     }
     close(inputPipe[0]);
-    close(outputPipe[1]);
-    close(errorPipe[1]);
+    for (const int fd : {output.childEnd, setup.standardError == Sink::SameAsOutput ? -1 : error.childEnd}) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
     fcntl(inputPipe[1], F_SETFL, O_NONBLOCK);
 
-    const auto deadline = Clock::now() + kDeadline;
+    const auto deadline = Clock::now() + Deadline;
     int toChild = inputPipe[1];
-    int fromOutput = outputPipe[0];
-    int fromError = errorPipe[0];
+    int fromOutput = output.readEnd;
+    int fromError = error.readEnd;
     if (input.empty()) {
         close(std::exchange(toChild, -1));
     }

@@ -10,25 +10,37 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sigcalc::testing_support {
 
 using namespace std::chrono_literals;
 
-inline constexpr auto kDeadline = 10s;
+inline constexpr auto Deadline = 10s;
 
-// The program on the slave side of a fresh pseudo-terminal, which is its controlling
-// terminal and its standard input, output and error (or output to `standardOutputFile`).
+struct TerminalSetup {
+    // Standard output: the terminal, else this file, else closed.
+    std::string standardOutputFile{};
+    bool standardOutputClosed = false;
+    // Ignored by whoever starts the program.
+    std::vector<int> ignoredSignals{};
+};
+
+// The program as a job on a fresh pseudo-terminal, as a shell starts one: in a process
+// group of its own, in the foreground, with a parent in the same session (so that a stop
+// signal stops it). The terminal is its controlling terminal and its standard input,
+// output (unless set up otherwise) and error.
 class TerminalSession {
 public:
-    explicit TerminalSession(const std::string& standardOutputFile = "");
+    explicit TerminalSession(const TerminalSetup& setup = {});
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     // The terminal's settings as the program finds them before it starts.
-    const termios& SettingsBefore() const { return settingsBefore; }
+    const termios& SettingsBefore() const { return settingsBefore_; }
     termios CurrentSettings() const;
+    void ChangeSettings(const termios& settings) const;
 
     // Waits until the program has switched the terminal out of line mode.
     bool WaitForRawMode() const;
@@ -43,16 +55,23 @@ public:
     std::string ReadToEnd();
 
     void Signal(int signalNumber) const;
-    // The wait status, or nothing if the program has not ended by the deadline.
+    // The wait status once the program has stopped, or nothing by the deadline.
+    std::optional<int> WaitForStop();
+    // The wait status once the program has ended, or nothing by the deadline; asked again,
+    // the same status.
     std::optional<int> WaitForExit();
 
 private:
-    int master = -1;
-    int slave = -1;
-    pid_t child = -1;
-    termios settingsBefore{};
-    std::string unread;
-    std::optional<int> exitStatus;
+    std::optional<int> NextStatus();
+
+    int master_ = -1;
+    int slave_ = -1;
+    int statusReader_ = -1;  // the wait statuses the program's parent reports
+    pid_t parent_ = -1;
+    pid_t program_ = -1;
+    termios settingsBefore_{};
+    std::string unread_;
+    std::optional<int> exitStatus_;
 };
 
 struct PipeRunResult {
@@ -61,10 +80,24 @@ struct PipeRunResult {
     std::optional<int> waitStatus;  // nothing: killed at the deadline
 };
 
-enum class ErrorStream { OwnPipe, SameAsOutput };
+// Where an output stream of a piped run goes.
+enum class Sink {
+    OwnPipe,       // a pipe the test reads
+    SameAsOutput,  // standard error only: the pipe of standard output
+    DevFull,       // every write fails with ENOSPC
+    BrokenPipe,    // a pipe nobody reads
+    Closed,
+};
+
+struct PipeSetup {
+    std::vector<std::string> arguments{};
+    Sink standardOutput = Sink::OwnPipe;
+    Sink standardError = Sink::OwnPipe;
+    bool sigpipeIgnored = false;
+};
 
 // The program without a controlling terminal, `input` as its standard input through a pipe.
-PipeRunResult RunThroughPipes(std::string_view input, ErrorStream errorStream = ErrorStream::OwnPipe);
+PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup = {});
 
 bool SameSettings(const termios& first, const termios& second);
 

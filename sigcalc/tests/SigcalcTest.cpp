@@ -16,9 +16,9 @@
 namespace sigcalc {
 namespace {
 
-constexpr KeyCode kEnter = 0x1C0D;
-constexpr KeyCode kCtrlZ = 0x2C1A;
-constexpr KeyCode kCtrlX = 0x2D18;
+constexpr KeyCode Enter = 0x1C0D;
+constexpr KeyCode CtrlZ = 0x2C1A;
+constexpr KeyCode CtrlX = 0x2D18;
 
 // Top-row digits carry scan codes 0x02 (for "1") to 0x0B (for "0").
 KeyCode TopRowDigit(char digit)
@@ -40,9 +40,9 @@ std::vector<KeyCode> Keys(std::initializer_list<std::variant<std::string_view, K
         const std::string_view typed = std::get<std::string_view>(part);
         for (std::size_t i = 0; i < typed.size(); ++i) {
             if (typed[i] == '^') {
-                keys.push_back(typed[++i] == 'Z' ? kCtrlZ : kCtrlX);
+                keys.push_back(typed[++i] == 'Z' ? CtrlZ : CtrlX);
             } else if (typed[i] == '\r') {
-                keys.push_back(kEnter);
+                keys.push_back(Enter);
             } else {
                 keys.push_back(TopRowDigit(typed[i]));
             }
@@ -70,7 +70,7 @@ public:
         EXPECT_FALSE(terminated) << "read a key after terminating";
         if (keys.empty()) {
             ADD_FAILURE() << "the dialogue read past the scripted keys";
-            return kCtrlX;
+            return CtrlX;
         }
         const KeyCode key = keys.front();
         keys.pop_front();
@@ -97,12 +97,12 @@ public:
 };
 
 // The expected copies, not the program's own texts of the same names.
-using expected::kIntroduction;
-using expected::kLineBreak;
-using expected::kNodePrompt;
-using expected::kQuitAtNode;
-using expected::kTerminalPrompt;
+using expected::Introduction;
+using expected::LineBreak;
 using expected::Lines;
+using expected::NodePrompt;
+using expected::QuitAtNode;
+using expected::TerminalPrompt;
 
 struct DialogueCase {
     const char* name;
@@ -126,102 +126,102 @@ TEST_P(DialogueTest, WritesExactBytes)
     EXPECT_TRUE(bios.keys.empty()) << "keys left unread";
 }
 
-const DialogueCase kWorkedValues[] = {
-    {"Message1_1", Keys({"1\r1\r^X"}), kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
-    {"Message32_4", Keys({"324\r^X"}), kIntroduction + Lines({"     12 000Ch"}) + kQuitAtNode, "324"},
+const DialogueCase WorkedValueCases[] = {
+    {"Message1_1", Keys({"1\r1\r^X"}), Introduction + Lines({"     16 0010h"}) + QuitAtNode, "11"},
+    {"Message32_4", Keys({"324\r^X"}), Introduction + Lines({"     12 000Ch"}) + QuitAtNode, "324"},
     {"Messages1_1Then2_2", Keys({"1\r1\r2\r2\r^X"}),
-        kIntroduction + Lines({"     16 0010h", "      4 0004h"}) + kQuitAtNode, "1122"},
+        Introduction + Lines({"     16 0010h", "      4 0004h"}) + QuitAtNode, "1122"},
     {"Messages2_2Then1_1", Keys({"2\r2\r1\r1\r^X"}),
-        kIntroduction + Lines({"     36 0024h", "     88 0058h"}) + kQuitAtNode, "2211"},
+        Introduction + Lines({"     36 0024h", "     88 0058h"}) + QuitAtNode, "2211"},
     {"FourMessages", Keys({"1\r1\r2\r2\r3\r3\r4\r4\r^X"}),
-        kIntroduction + Lines({"     16 0010h", "      4 0004h", "     48 0030h", "     44 002Ch"}) + kQuitAtNode,
+        Introduction + Lines({"     16 0010h", "      4 0004h", "     48 0030h", "     44 002Ch"}) + QuitAtNode,
         "11223344"},
     {"NineTimes31_4", Keys({"314\r314\r314\r314\r314\r314\r314\r314\r314\r^X"}),
-        kIntroduction +
+        Introduction +
             Lines({"    508 01FCh", "    516 0204h", "   1524 05F4h", "   2580 0A14h", "   5588 15D4h", "  10836 2A54h",
                 "  21844 5554h", "  43860 AB54h", "  57207 DF77h"}) +
-            kQuitAtNode,
+            QuitAtNode,
         "314314314314314314314314314"},
     // A run that ends on 65535, the widest decimal form.
     {"ReachesAllOnes", Keys({"161\r1\r1\r161\r161\r161\r161\r161\r161\r294\r^X"}),
-        kIntroduction +
+        Introduction +
             Lines({"    256 0100h", "    528 0210h", "   1312 0520h", "   2880 0B40h", "   6016 1780h", "  11776 2E00h",
                 "  23808 5D00h", "  47872 BB00h", "  65535 FFFFh"}) +
-            kQuitAtNode,
+            QuitAtNode,
         "16111161161161161161161294"},
-    {"ZeroRegister", Keys({"321\r^X"}), kIntroduction + Lines({"      0 0000h"}) + kQuitAtNode, "321"},
+    {"ZeroRegister", Keys({"321\r^X"}), Introduction + Lines({"      0 0000h"}) + QuitAtNode, "321"},
 };
-INSTANTIATE_TEST_SUITE_P(WorkedValues, DialogueTest, testing::ValuesIn(kWorkedValues),
+INSTANTIATE_TEST_SUITE_P(WorkedValues, DialogueTest, testing::ValuesIn(WorkedValueCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Out-of-range and empty entries fold into the code bits; each row is one message.
-const DialogueCase kFolding[] = {
-    {"Node0", Keys({"0\r1\r^X"}), kIntroduction + Lines({"      0 0000h"}) + kQuitAtNode, "01"},
-    {"EmptyNode", Keys({"\r1\r^X"}), kIntroduction + Lines({"      0 0000h"}) + kQuitAtNode, "1"},
-    {"Node33LikeNode1", Keys({"331\r^X"}), kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "331"},
-    {"Node99LikeNode3", Keys({"991\r^X"}), kIntroduction + Lines({"     48 0030h"}) + kQuitAtNode, "991"},
-    {"Terminal0LikeTerminal4", Keys({"1\r0\r^X"}), kIntroduction + Lines({"     28 001Ch"}) + kQuitAtNode, "10"},
-    {"EmptyTerminal", Keys({"1\r\r^X"}), kIntroduction + Lines({"     28 001Ch"}) + kQuitAtNode, "1"},
-    {"Terminal4", Keys({"1\r4\r^X"}), kIntroduction + Lines({"     28 001Ch"}) + kQuitAtNode, "14"},
-    {"Terminal5LikeTerminal1", Keys({"1\r5\r^X"}), kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "15"},
-    {"Terminal99LikeTerminal3", Keys({"1\r99^X"}), kIntroduction + Lines({"     24 0018h"}) + kQuitAtNode, "199"},
+const DialogueCase FoldingCases[] = {
+    {"Node0", Keys({"0\r1\r^X"}), Introduction + Lines({"      0 0000h"}) + QuitAtNode, "01"},
+    {"EmptyNode", Keys({"\r1\r^X"}), Introduction + Lines({"      0 0000h"}) + QuitAtNode, "1"},
+    {"Node33LikeNode1", Keys({"331\r^X"}), Introduction + Lines({"     16 0010h"}) + QuitAtNode, "331"},
+    {"Node99LikeNode3", Keys({"991\r^X"}), Introduction + Lines({"     48 0030h"}) + QuitAtNode, "991"},
+    {"Terminal0LikeTerminal4", Keys({"1\r0\r^X"}), Introduction + Lines({"     28 001Ch"}) + QuitAtNode, "10"},
+    {"EmptyTerminal", Keys({"1\r\r^X"}), Introduction + Lines({"     28 001Ch"}) + QuitAtNode, "1"},
+    {"Terminal4", Keys({"1\r4\r^X"}), Introduction + Lines({"     28 001Ch"}) + QuitAtNode, "14"},
+    {"Terminal5LikeTerminal1", Keys({"1\r5\r^X"}), Introduction + Lines({"     16 0010h"}) + QuitAtNode, "15"},
+    {"Terminal99LikeTerminal3", Keys({"1\r99^X"}), Introduction + Lines({"     24 0018h"}) + QuitAtNode, "199"},
 };
-INSTANTIATE_TEST_SUITE_P(Folding, DialogueTest, testing::ValuesIn(kFolding),
+INSTANTIATE_TEST_SUITE_P(Folding, DialogueTest, testing::ValuesIn(FoldingCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
-constexpr KeyCode kSpace = 0x3920;
-constexpr KeyCode kLetterA = 0x1E61;
-constexpr KeyCode kF1 = 0x3B00;
-constexpr KeyCode kUp = 0x4800;
-constexpr KeyCode kKeypad7 = 0x4737;
-constexpr KeyCode kKeypad5 = 0x4C35;
+constexpr KeyCode Space = 0x3920;
+constexpr KeyCode LetterA = 0x1E61;
+constexpr KeyCode F1 = 0x3B00;
+constexpr KeyCode Up = 0x4800;
+constexpr KeyCode Keypad7 = 0x4737;
+constexpr KeyCode Keypad5 = 0x4C35;
 
-const DialogueCase kEntries[] = {
-    {"LeadingZerosEchoedNotCounted", Keys({"007\r1\r^X"}), kIntroduction + Lines({"    112 0070h"}) + kQuitAtNode,
+const DialogueCase EntryCases[] = {
+    {"LeadingZerosEchoedNotCounted", Keys({"007\r1\r^X"}), Introduction + Lines({"    112 0070h"}) + QuitAtNode,
         "0071"},
-    {"LeadingZeroBeforeTwoDigits", Keys({"0531\r^X"}), kIntroduction + Lines({"    336 0150h"}) + kQuitAtNode, "0531"},
+    {"LeadingZeroBeforeTwoDigits", Keys({"0531\r^X"}), Introduction + Lines({"    336 0150h"}) + QuitAtNode, "0531"},
     // The second digit ends the node entry; the Enter after it is an empty terminal entry.
-    {"SecondDigitEndsEntry", Keys({"12\r^X"}), kIntroduction + Lines({"    204 00CCh"}) + kQuitAtNode, "12"},
-    {"OtherKeysEndEntriesUnseen", Keys({"5", kSpace, "1", kLetterA, "^X"}),
-        kIntroduction + Lines({"     80 0050h"}) + kQuitAtNode, "51"},
-    {"CursorAndFunctionKeysEndEntries", Keys({"1", kF1, "1", kUp, "^X"}),
-        kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
-    {"KeypadDigitsAreDigits", {kKeypad7, kEnter, TopRowDigit('1'), kEnter, kCtrlX},
-        kIntroduction + Lines({"    112 0070h"}) + kQuitAtNode, "71"},
-    {"KeypadDigitsPairUp", Keys({kKeypad5, kKeypad5, "1\r^X"}), kIntroduction + Lines({"    368 0170h"}) + kQuitAtNode,
+    {"SecondDigitEndsEntry", Keys({"12\r^X"}), Introduction + Lines({"    204 00CCh"}) + QuitAtNode, "12"},
+    {"OtherKeysEndEntriesUnseen", Keys({"5", Space, "1", LetterA, "^X"}),
+        Introduction + Lines({"     80 0050h"}) + QuitAtNode, "51"},
+    {"CursorAndFunctionKeysEndEntries", Keys({"1", F1, "1", Up, "^X"}),
+        Introduction + Lines({"     16 0010h"}) + QuitAtNode, "11"},
+    {"KeypadDigitsAreDigits", {Keypad7, Enter, TopRowDigit('1'), Enter, CtrlX},
+        Introduction + Lines({"    112 0070h"}) + QuitAtNode, "71"},
+    {"KeypadDigitsPairUp", Keys({Keypad5, Keypad5, "1\r^X"}), Introduction + Lines({"    368 0170h"}) + QuitAtNode,
         "551"},
     // 0x1A and 0x18 count as Ctrl+Z and Ctrl+X only with their own scan codes.
     {"CharacterOfCtrlZUnderOtherScan", Keys({"1", KeyCode{0x001A}, "1", KeyCode{0xE01A}, "^X"}),
-        kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
+        Introduction + Lines({"     16 0010h"}) + QuitAtNode, "11"},
     {"CharacterOfCtrlXUnderOtherScan", Keys({"1", KeyCode{0x0018}, "1", KeyCode{0x2D00}, "^X"}),
-        kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode, "11"},
+        Introduction + Lines({"     16 0010h"}) + QuitAtNode, "11"},
 };
-INSTANTIATE_TEST_SUITE_P(Entries, DialogueTest, testing::ValuesIn(kEntries),
+INSTANTIATE_TEST_SUITE_P(Entries, DialogueTest, testing::ValuesIn(EntryCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Clear drops the message being entered and starts from a register of 0; quit ends at once.
-const DialogueCase kClearAndQuit[] = {
-    {"QuitAtNodePrompt", Keys({"^X"}), kIntroduction + kQuitAtNode, ""},
-    {"QuitAfterOneNodeDigit", Keys({"3^X"}), kIntroduction + kQuitAtNode, "3"},
-    {"QuitAtTerminalPrompt", Keys({"1\r^X"}), kIntroduction + kNodePrompt + kTerminalPrompt + kLineBreak, "1"},
+const DialogueCase ClearAndQuitCases[] = {
+    {"QuitAtNodePrompt", Keys({"^X"}), Introduction + QuitAtNode, ""},
+    {"QuitAfterOneNodeDigit", Keys({"3^X"}), Introduction + QuitAtNode, "3"},
+    {"QuitAtTerminalPrompt", Keys({"1\r^X"}), Introduction + NodePrompt + TerminalPrompt + LineBreak, "1"},
     {"ClearAtNodePrompt", Keys({"1\r1\r^Z1\r1\r^X"}),
-        kIntroduction + Lines({"     16 0010h"}) + kNodePrompt + kLineBreak + kIntroduction + Lines({"     16 0010h"}) +
-            kQuitAtNode,
+        Introduction + Lines({"     16 0010h"}) + NodePrompt + LineBreak + Introduction + Lines({"     16 0010h"}) +
+            QuitAtNode,
         "1111"},
     {"ClearAfterOneTerminalDigit", Keys({"1\r1\r2\r2^Z1\r1\r^X"}),
-        kIntroduction + Lines({"     16 0010h"}) + kNodePrompt + kTerminalPrompt + kLineBreak + kIntroduction +
-            Lines({"     16 0010h"}) + kQuitAtNode,
+        Introduction + Lines({"     16 0010h"}) + NodePrompt + TerminalPrompt + LineBreak + Introduction +
+            Lines({"     16 0010h"}) + QuitAtNode,
         "112211"},
     {"ClearTwiceThenQuitAtTerminal", Keys({"^Z^Z7\r^X"}),
-        kIntroduction + kNodePrompt + kLineBreak + kIntroduction + kNodePrompt + kLineBreak + kIntroduction +
-            kNodePrompt + kTerminalPrompt + kLineBreak,
+        Introduction + NodePrompt + LineBreak + Introduction + NodePrompt + LineBreak + Introduction + NodePrompt +
+            TerminalPrompt + LineBreak,
         "7"},
 };
-INSTANTIATE_TEST_SUITE_P(ClearAndQuit, DialogueTest, testing::ValuesIn(kClearAndQuit),
+INSTANTIATE_TEST_SUITE_P(ClearAndQuit, DialogueTest, testing::ValuesIn(ClearAndQuitCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // The dialogue is held to the copy in ExpectedOutput.h; this checks the copy itself.
-TEST(TextsTest, ExpectedIntroductionIs246Bytes) { EXPECT_EQ(kIntroduction.size(), 246u); }
+TEST(TextsTest, ExpectedIntroductionIs246Bytes) { EXPECT_EQ(Introduction.size(), 246u); }
 
 }  // namespace
 }  // namespace sigcalc

@@ -1,5 +1,5 @@
 // The built program on a pseudo-terminal: raw keys, the echo, clear and quit, and the
-// terminal as it was on every way out.
+// terminal as it was on every way out, through stops and continues too.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ExpectedOutput.h"
 #include "ProgramRun.h"
@@ -21,6 +22,7 @@ namespace {
 using namespace expected;
 using testing_support::SameSettings;
 using testing_support::TerminalSession;
+using testing_support::TerminalSetup;
 
 // A digit as the display shows it: green.
 std::string Echo(std::string_view digits)
@@ -41,7 +43,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(session.WaitForRawMode());
-        ASSERT_EQ(session.ReadUntil(kIntroduction + kNodePrompt), kIntroduction + kNodePrompt);
+        ASSERT_EQ(session.ReadUntil(Introduction + NodePrompt), Introduction + NodePrompt);
     }
 
     void ExpectExitZeroAndTerminalAsBefore()
@@ -70,51 +72,51 @@ TEST_F(TerminalRunTest, TerminalIsRawWhileRunning)
 TEST_F(TerminalRunTest, EchoesDigitsOnceAndHidesTheEndingKey)
 {
     session.Type("12");
-    EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("12") + kTerminalPrompt);
+    EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("12") + TerminalPrompt);
     session.Type("\r");
-    EXPECT_EQ(session.ReadUntil(kNodePrompt), Signature("    204 00CCh") + kNodePrompt);
+    EXPECT_EQ(session.ReadUntil(NodePrompt), Signature("    204 00CCh") + NodePrompt);
     session.Type("\x18");
-    EXPECT_EQ(session.ReadToEnd(), kLineBreak);
+    EXPECT_EQ(session.ReadToEnd(), LineBreak);
     ExpectExitZeroAndTerminalAsBefore();
 }
 
 TEST_F(TerminalRunTest, ArrowKeyIsOneKey)
 {
     session.Type("1\x1b[A");
-    EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("1") + kTerminalPrompt);
+    EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("1") + TerminalPrompt);
     session.Type("1\r");
-    EXPECT_EQ(session.ReadUntil(kNodePrompt), Echo("1") + Signature("     16 0010h") + kNodePrompt);
+    EXPECT_EQ(session.ReadUntil(NodePrompt), Echo("1") + Signature("     16 0010h") + NodePrompt);
     // Nothing of the arrow key's tail shows: what follows is only the quit's line break.
     session.Type("\x18");
-    EXPECT_EQ(session.ReadToEnd(), kLineBreak);
+    EXPECT_EQ(session.ReadToEnd(), LineBreak);
 }
 
 TEST_F(TerminalRunTest, LoneEscapeEndsEntryAfterShortWait)
 {
     session.Type("5\x1b");
-    EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("5") + kTerminalPrompt);
+    EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("5") + TerminalPrompt);
     session.Type("1\r");
-    EXPECT_EQ(session.ReadUntil(kNodePrompt), Echo("1") + Signature("     80 0050h") + kNodePrompt);
+    EXPECT_EQ(session.ReadUntil(NodePrompt), Echo("1") + Signature("     80 0050h") + NodePrompt);
 }
 
 TEST_F(TerminalRunTest, CtrlZClearsAndStartsOver)
 {
     session.Type("1\r1\r");
-    EXPECT_EQ(session.ReadUntil(kNodePrompt),
-        Echo("1") + kTerminalPrompt + Echo("1") + Signature("     16 0010h") + kNodePrompt);
+    EXPECT_EQ(session.ReadUntil(NodePrompt),
+        Echo("1") + TerminalPrompt + Echo("1") + Signature("     16 0010h") + NodePrompt);
     session.Type("\x1a");
-    EXPECT_EQ(session.ReadUntil(kNodePrompt), kLineBreak + kIntroduction + kNodePrompt);
+    EXPECT_EQ(session.ReadUntil(NodePrompt), LineBreak + Introduction + NodePrompt);
     session.Type("1\r1\r");
-    EXPECT_EQ(session.ReadUntil(kNodePrompt),
-        Echo("1") + kTerminalPrompt + Echo("1") + Signature("     16 0010h") + kNodePrompt);
+    EXPECT_EQ(session.ReadUntil(NodePrompt),
+        Echo("1") + TerminalPrompt + Echo("1") + Signature("     16 0010h") + NodePrompt);
 }
 
 TEST_F(TerminalRunTest, CtrlXAtTerminalPromptExitsZero)
 {
     session.Type("7\r");
-    EXPECT_EQ(session.ReadUntil(kTerminalPrompt), Echo("7") + kTerminalPrompt);
+    EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("7") + TerminalPrompt);
     session.Type("\x18");
-    EXPECT_EQ(session.ReadToEnd(), kLineBreak);
+    EXPECT_EQ(session.ReadToEnd(), LineBreak);
     ExpectExitZeroAndTerminalAsBefore();
 }
 
@@ -145,15 +147,147 @@ TEST_P(TerminalSignalTest, RestoresTerminalAndDiesOfTheSignal)
     EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
 }
 
-const SignalCase kSignals[] = {
+// Every signal whose default action ends the process.
+const SignalCase SignalCases[] = {
     {"CtrlC", SIGINT, true},
+    {"Interrupt", SIGINT, false},
     {"Terminate", SIGTERM, false},
     {"HangUp", SIGHUP, false},
     {"Quit", SIGQUIT, false},
-    {"Crash", SIGSEGV, false},
+    {"IllegalInstruction", SIGILL, false},
+    {"Trap", SIGTRAP, false},
     {"Abort", SIGABRT, false},
+    {"BusError", SIGBUS, false},
+    {"ArithmeticError", SIGFPE, false},
+    {"SegmentationFault", SIGSEGV, false},
+    {"BrokenPipe", SIGPIPE, false},
+    {"User1", SIGUSR1, false},
+    {"User2", SIGUSR2, false},
+    {"Alarm", SIGALRM, false},
+    {"CpuTimeLimit", SIGXCPU, false},
+    {"FileSizeLimit", SIGXFSZ, false},
+    {"VirtualTimer", SIGVTALRM, false},
+    {"ProfilingTimer", SIGPROF, false},
+    {"Poll", SIGPOLL, false},
+    {"BadSystemCall", SIGSYS, false},
+#ifdef SIGSTKFLT
+    {"StackFault", SIGSTKFLT, false},
+#endif
+#ifdef SIGPWR
+    {"PowerFailure", SIGPWR, false},
+#endif
+    {"FirstRealTime", SIGRTMIN, false},
+    {"LastRealTime", SIGRTMAX, false},
 };
-INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest, testing::ValuesIn(kSignals),
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest, testing::ValuesIn(SignalCases),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// Stopped from outside, the program leaves the terminal as it found it; continued, it is
+// raw again over the settings as they are then, which it leaves behind at the end.
+class TerminalStopTest : public TerminalRunTest, public testing::WithParamInterface<SignalCase> {};
+
+TEST_P(TerminalStopTest, StopRestoresAndContinueEntersRawModeAgain)
+{
+    const SignalCase& row = GetParam();
+    session.Signal(row.signalNumber);
+    const auto stopped = session.WaitForStop();
+    ASSERT_TRUE(stopped.has_value()) << "not stopped";
+    ASSERT_TRUE(WIFSTOPPED(*stopped) && WSTOPSIG(*stopped) == row.signalNumber) << "wait status " << *stopped;
+    EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
+
+    termios changedWhileStopped = session.CurrentSettings();
+    changedWhileStopped.c_cc[VERASE] = changedWhileStopped.c_cc[VERASE] == 0x08 ? 0x7F : 0x08;
+    session.ChangeSettings(changedWhileStopped);
+    session.Signal(SIGCONT);
+    ASSERT_TRUE(session.WaitForRawMode());
+
+    // Shown once, by the program alone; Ctrl+Z clears instead of suspending.
+    session.Type("1");
+    EXPECT_EQ(session.ReadUntil(Echo("1")), Echo("1"));
+    session.Type("\x1a");
+    EXPECT_EQ(session.ReadUntil(NodePrompt), LineBreak + Introduction + NodePrompt);
+    session.Type("1\r1\r");
+    EXPECT_EQ(session.ReadUntil(NodePrompt),
+        Echo("1") + TerminalPrompt + Echo("1") + Signature("     16 0010h") + NodePrompt);
+    session.Type("\x18");
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_TRUE(SameSettings(session.CurrentSettings(), changedWhileStopped));
+}
+
+const SignalCase StopCases[] = {
+    {"TerminalStop", SIGTSTP, false},
+    {"BackgroundRead", SIGTTIN, false},
+    {"BackgroundWrite", SIGTTOU, false},
+};
+INSTANTIATE_TEST_SUITE_P(Stops, TerminalStopTest, testing::ValuesIn(StopCases),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// Stopped by SIGSTOP, which no handler sees, and the terminal reset meanwhile (as a shell
+// does for itself): continued, the program makes it raw again.
+TEST_F(TerminalRunTest, ContinueAfterUncatchableStopEntersRawModeAgain)
+{
+    session.Signal(SIGSTOP);
+    ASSERT_TRUE(session.WaitForStop().has_value()) << "not stopped";
+    session.ChangeSettings(session.SettingsBefore());
+    session.Signal(SIGCONT);
+    ASSERT_TRUE(session.WaitForRawMode());
+    session.Type("1\r1\r");
+    EXPECT_EQ(session.ReadUntil(NodePrompt),
+        Echo("1") + TerminalPrompt + Echo("1") + Signature("     16 0010h") + NodePrompt);
+    session.Type("\x18");
+    ExpectExitZeroAndTerminalAsBefore();
+}
+
+// Signals ignored by whoever started the program stay ignored: it neither ends nor stops.
+TEST(TerminalIgnoredSignalTest, SignalsIgnoredAtStartStayIgnored)
+{
+    const std::vector<int> ignored = {SIGTERM, SIGUSR1, SIGTSTP, SIGTTIN};
+    TerminalSession session({.ignoredSignals = ignored});
+    ASSERT_TRUE(session.WaitForRawMode());
+    ASSERT_EQ(session.ReadUntil(Introduction + NodePrompt), Introduction + NodePrompt);
+    for (const int signalNumber : ignored) {
+        session.Signal(signalNumber);
+    }
+    session.Type("1\r1\r");
+    EXPECT_EQ(session.ReadUntil(NodePrompt),
+        Echo("1") + TerminalPrompt + Echo("1") + Signature("     16 0010h") + NodePrompt);
+    session.Type("\x18");
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
+}
+
+// Standard output that cannot be written: the terminal is restored before the message,
+// which therefore reaches the screen with the terminal's own CR before the LF.
+struct OutputFailureCase {
+    const char* name;
+    TerminalSetup setup;
+    std::string message;
+};
+void PrintTo(const OutputFailureCase& row, std::ostream* out) { *out << row.name; }
+
+class TerminalOutputFailureTest : public testing::TestWithParam<OutputFailureCase> {};
+
+TEST_P(TerminalOutputFailureTest, RestoresTerminalThenTellsAndExitsOne)
+{
+    const OutputFailureCase& row = GetParam();
+    TerminalSession session(row.setup);
+    const std::string shown = "sigcalc: cannot write to standard output: " + row.message + "\r\n";
+    EXPECT_EQ(session.ReadUntil(shown), shown);
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "wait status " << *status;
+    EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
+}
+
+const OutputFailureCase TerminalOutputFailureCases[] = {
+    {"DeviceFull", {.standardOutputFile = "/dev/full"}, "No space left on device"},
+    {"Closed", {.standardOutputClosed = true}, "Bad file descriptor"},
+};
+INSTANTIATE_TEST_SUITE_P(OutputFailures, TerminalOutputFailureTest, testing::ValuesIn(TerminalOutputFailureCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Standard output to a file: the file holds the texts alone, the terminal the echo alone.
@@ -161,7 +295,7 @@ TEST(TerminalRedirectedOutputTest, EchoStaysOffStandardOutput)
 {
     const std::string outputFile = testing::TempDir() + "sigcalc_output_" + std::to_string(getpid());
     {
-        TerminalSession session(outputFile);
+        TerminalSession session({.standardOutputFile = outputFile});
         ASSERT_TRUE(session.WaitForRawMode());
         session.Type("1\r1\r\x18");
         const auto status = session.WaitForExit();
@@ -173,7 +307,7 @@ TEST(TerminalRedirectedOutputTest, EchoStaysOffStandardOutput)
     std::ifstream file(outputFile, std::ios::binary);
     std::ostringstream written;
     written << file.rdbuf();
-    EXPECT_EQ(written.str(), kIntroduction + Lines({"     16 0010h"}) + kQuitAtNode);
+    EXPECT_EQ(written.str(), Introduction + Lines({"     16 0010h"}) + QuitAtNode);
     std::remove(outputFile.c_str());
 }
 

@@ -1,0 +1,83 @@
+#include "CommandLine.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+namespace sigcalc {
+namespace {
+
+constexpr std::string_view Usage = "Usage: sigcalc [--help | --version]\n"
+                                   "Computes the 16-bit signature of the active set of KOBRANT messages, typed newest\n"
+                                   "first, each as a destination node (1 to 32) and a destination terminal (1 to 4).\n"
+                                   "After each message the signature so far is printed in decimal and hexadecimal.\n"
+                                   "\n"
+                                   "Keys: digits 0 to 9 make a number of up to two digits; any other key ends it.\n"
+                                   "  Ctrl+Z clears the signature and starts over; Ctrl+X quits.\n"
+                                   "\n"
+                                   "The texts and signature lines go to standard output. The digits typed are echoed\n"
+                                   "on the controlling terminal, else on standard error unless that is standard\n"
+                                   "output, else nowhere. Keys may also come from a file or a pipe; the end of the\n"
+                                   "input quits.\n"
+                                   "\n"
+                                   "Exit status: 0 after Ctrl+X or the end of the input, 1 when standard output\n"
+                                   "cannot be written, 2 for a wrong argument.\n";
+
+constexpr std::string_view Version = "sigcalc " SIGCALC_VERSION "\n";
+
+constexpr int Success = 0;
+constexpr int OutputFailed = 1;
+constexpr int WrongArgument = 2;
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Like the dialogue's own output: a failed write is told and gives status 1.
+int Answer(std::string_view text)
+{
+    if (WriteAll(STDOUT_FILENO, text)) {
+        return Success;
+    }
+    const std::string message = std::string("sigcalc: cannot write to standard output: ") + std::strerror(errno) + "\n";
+    std::signal(SIGPIPE, SIG_IGN);
+    WriteAll(STDERR_FILENO, message);
+    return OutputFailed;
+}
+
+bool IsHelp(std::string_view argument) { return argument == "--help" || argument == "-h"; }
+
+}  // namespace
+
+std::optional<int> AnswerArguments(int argc, const char* const* argv)
+{
+    if (argc <= 1) {
+        return std::nullopt;
+    }
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (!IsHelp(argument) && argument != "--version") {
+            const std::string message = "sigcalc: unexpected argument '" + std::string(argument) + "'\n";
+            WriteAll(STDERR_FILENO, message + std::string(Usage));
+            return WrongArgument;
+        }
+    }
+    return Answer(IsHelp(argv[1]) ? Usage : Version);
+}
+
+}  // namespace sigcalc

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <optional>
+
+namespace sigcalc {
+
+// --help, -h and --version are answered without a look at the terminal; any other
+// argument is refused. Returns the exit status when the arguments were the whole job,
+// nothing when the dialogue is to run.
+std::optional<int> AnswerArguments(int argc, const char* const* argv);
+
+}  // namespace sigcalc
