@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "Texts.h"
 
+#include <QCursor>
 #include <QMessageBox>
 #include <QMouseEvent>
 
@@ -170,6 +171,13 @@ TModalScope::TModalScope() : saved_(Application->qtCall_), activeWindow_(QApplic
     Application->qtCall_ = nullptr;
 }
 
+void TApplication::TrackHintAtPointer()
+{
+    const QPoint pointer = QCursor::pos();
+    if (QWidget* window = topLevelAt(pointer); window && qobject_cast<TForm*>(window)) TrackHint(window, pointer);
+    else Dispatch([this] { SetHint({}); });
+}
+
 TModalScope::~TModalScope()
 {
     Application->qtCall_ = saved_;
@@ -179,6 +187,9 @@ TModalScope::~TModalScope()
         // before the handler that opened the box goes on.
         QApplication::setActiveWindow(activeWindow_);
     }
+    // The box took the pointer's moves while it was open; the window under
+    // the pointer now shows its hint without waiting for the next move.
+    Application->TrackHintAtPointer();
 }
 
 }  // namespace vcl

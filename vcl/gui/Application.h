@@ -103,6 +103,7 @@ private:
     // Reports the error being handled, or keeps it for the call into Qt under way.
     void TakeCurrentException();
     void TrackHint(QWidget* widget, QPoint globalPosition);
+    void TrackHintAtPointer();
 
     std::string title_;
     std::string hint_;
