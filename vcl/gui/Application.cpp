@@ -15,7 +15,7 @@ namespace vcl {
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv), pointer_(QCursor::pos())
 {
     Application = this;
     // The program ends when its main form closes, not with its last window.
@@ -124,8 +124,10 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-        if (auto* widget = qobject_cast<QWidget*>(watched))
-            TrackHint(widget, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            pointer_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            TrackHint(widget, pointer_);
+        }
         break;
     case QEvent::Leave:
         // The pointer left one of our windows.
@@ -173,8 +175,7 @@ TModalScope::TModalScope() : saved_(Application->qtCall_), activeWindow_(QApplic
 
 void TApplication::TrackHintAtPointer()
 {
-    const QPoint pointer = QCursor::pos();
-    if (QWidget* window = topLevelAt(pointer); window && qobject_cast<TForm*>(window)) TrackHint(window, pointer);
+    if (QWidget* window = topLevelAt(pointer_); window && qobject_cast<TForm*>(window)) TrackHint(window, pointer_);
     else Dispatch([this] { SetHint({}); });
 }
 

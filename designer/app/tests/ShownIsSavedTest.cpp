@@ -12,11 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTreeView>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -257,3 +260,79 @@ TEST_P(AfterARefusal, TheNextValidNameIsSavedOnTheFirstConfirmationAsTyped)
 
 INSTANTIATE_TEST_SUITE_P(ShownIsSaved, AfterARefusal, ::testing::ValuesIn(RefusalCases),
     [](const ::testing::TestParamInfo<RefusalCase>& c) { return std::string(c.param.what); });
+
+// ---- The save dialog's own size --------------------------------------------
+
+TEST_F(WindowTest, TheSaveDialogShowsNameSizeTypeAndDateWholeAndCanBeResized)
+{
+    QTemporaryDir folder;
+    {
+        QFile unit(folder.filePath("BLINK.PAS"));
+        ASSERT_TRUE(unit.open(QIODevice::WriteOnly));
+        unit.write(QByteArray::fromStdString(torwick::testing::BlinkUnit));
+    }
+    MainForm->SaveDialog->SetFileName(folder.filePath("BLINK.PAS"));  // it opens in that folder
+
+    struct Column {
+        int shown = 0, needed = 0;
+    };
+    std::vector<Column> columns;
+    int viewWidth = 0;
+    bool detailed = false;
+    bool resizable = false;
+    ModalDriver driver({ModalDriver::Then(
+        [&](QWidget* box) {
+            auto& dialog = *qobject_cast<QFileDialog*>(box);
+            detailed = dialog.viewMode() == QFileDialog::Detail;
+            resizable = dialog.minimumWidth() < dialog.width() && dialog.width() < dialog.maximumWidth() &&
+                dialog.minimumHeight() < dialog.height() && dialog.height() < dialog.maximumHeight();
+            // Qt names its details view; should it be renamed, this fails here rather than unseen.
+            auto* treeView = dialog.findChild<QTreeView*>("treeView");
+            ASSERT_NE(treeView, nullptr) << "Qt's file dialog has no \"treeView\" any more";
+            QAbstractItemView* details = treeView;  // where the content width is public
+            QHeaderView* header = treeView->header();
+            // The folder is read in the background; the columns fit once it is.
+            const auto fitted = [&] {
+                if (details->model()->rowCount(details->rootIndex()) != 1) return false;
+                for (int c = 0; c < header->count(); ++c)
+                    if (header->sectionSize(c) < details->sizeHintForColumn(c)) return false;
+                return true;
+            };
+            EXPECT_TRUE(QTest::qWaitFor(fitted, 5000));
+            for (int c = 0; c < header->count(); ++c)
+                columns.push_back(
+                    {header->sectionSize(c), std::max(details->sizeHintForColumn(c), header->sectionSizeHint(c))});
+            viewWidth = details->viewport()->width();
+        },
+        ModalDriver::Key(Qt::Key_Escape))});
+    MainForm->SaveItem->trigger();
+    ASSERT_TRUE(driver.AllAnswered());
+    EXPECT_TRUE(detailed);
+    EXPECT_TRUE(resizable);
+    ASSERT_EQ(columns.size(), 4u);  // name, size, type, date
+    int total = 0;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        EXPECT_GE(columns[c].shown, columns[c].needed) << "column " << c;
+        total += columns[c].shown;
+    }
+    EXPECT_LE(total, viewWidth);  // all four in view, no scrolling
+}
+
+// Qt offers no public way to the dialog's name box: should a Qt version name it otherwise, the
+// dialog would complete names and save by the list's selection again; this says so at once.
+TEST_F(WindowTest, TheSaveDialogStillHasTheNameBoxItReliesOn)
+{
+    bool found = false;
+    bool completes = true;
+    ModalDriver driver({ModalDriver::Then(
+        [&](QWidget* box) {
+            auto* name = box->findChild<QLineEdit*>("fileNameEdit");
+            found = name != nullptr;
+            completes = name && name->completer() != nullptr;
+        },
+        ModalDriver::Key(Qt::Key_Escape))});
+    MainForm->SaveItem->trigger();
+    ASSERT_TRUE(driver.AllAnswered());
+    EXPECT_TRUE(found) << "Qt's file dialog has no QLineEdit \"fileNameEdit\" any more";
+    EXPECT_FALSE(completes);
+}
