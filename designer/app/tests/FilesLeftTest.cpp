@@ -4,8 +4,6 @@
 
 #include "WindowFixture.h"
 
-#include "ModalScript.h"
-
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -51,9 +49,7 @@ void RunEveryCommand(const QString& root)
     QTest::keyClicks(MainForm->CBase, "TMyBase");
     QTest::keyClick(MainForm->CBase, Qt::Key_Tab);  // stores the list: torwick.ini
     {
-        ModalDriver driver({[root](QWidget* box) {
-            vcl::testing::TypeFileName(root + "/units/BLINK.PAS")(*qobject_cast<QFileDialog*>(box));
-        }});
+        ModalDriver driver({ModalDriver::TypeFileName(root + "/units/BLINK.PAS")});
         QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
     }
     {

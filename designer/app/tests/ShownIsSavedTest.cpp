@@ -5,7 +5,6 @@
 #include "WindowFixture.h"
 
 #include "BlinkUnit.h"
-#include "ModalScript.h"
 #include "Texts.h"
 
 #include <QClipboard>
@@ -81,7 +80,7 @@ QByteArray Save()
     ModalDriver driver({[path](QWidget* box) {
         auto* dialog = qobject_cast<QFileDialog*>(box);
         ASSERT_NE(dialog, nullptr) << box->metaObject()->className();
-        vcl::testing::TypeFileName(path)(*dialog);
+        ModalDriver::TypeFileName(path)(dialog);
     }});
     QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
     EXPECT_TRUE(driver.AllAnswered());
@@ -242,9 +241,9 @@ TEST_P(AfterARefusal, TheNextValidNameIsSavedOnTheFirstConfirmationAsTyped)
         [&](QWidget* box) {
             auto& dialog = *qobject_cast<QFileDialog*>(box);
             folderOpened = dialog.directory().absolutePath();
-            vcl::testing::TypeFileName(refused)(dialog);
+            ModalDriver::TypeFileName(refused)(box);
             folderAfterRefusal = dialog.directory().absolutePath();
-            vcl::testing::TypeFileName(valid)(dialog);
+            ModalDriver::TypeFileName(valid)(box);
         },
         ModalDriver::Click("OK"),
     });
@@ -253,7 +252,7 @@ TEST_P(AfterARefusal, TheNextValidNameIsSavedOnTheFirstConfirmationAsTyped)
     EXPECT_EQ(driver.Seen()[1].text, QString::fromLatin1(GetParam().refusal).replace("{folder}", folder.path()));
     EXPECT_EQ(folderAfterRefusal, folderOpened);      // it went nowhere
     EXPECT_FALSE(QApplication::activeModalWidget());  // the first Enter after the refusal saved
-    EXPECT_EQ(MainForm->SaveDialog->FileName(), valid);
+    EXPECT_EQ(MainForm->SaveDialog->FileName(), QFile::encodeName(valid).toStdString());
     EXPECT_EQ(QDir(folder.filePath("out")).entryList(QDir::Files), QStringList{"NEW1.PAS"});
     EXPECT_TRUE(Contents(valid).contains("TBlink= class(TComponent)\r\n"));
 }
@@ -271,7 +270,8 @@ TEST_F(WindowTest, TheSaveDialogShowsNameSizeTypeAndDateWholeAndCanBeResized)
         ASSERT_TRUE(unit.open(QIODevice::WriteOnly));
         unit.write(QByteArray::fromStdString(torwick::testing::BlinkUnit));
     }
-    MainForm->SaveDialog->SetFileName(folder.filePath("BLINK.PAS"));  // it opens in that folder
+    MainForm->SaveDialog->SetFileName(
+        QFile::encodeName(folder.filePath("BLINK.PAS")).toStdString());  // it opens in that folder
 
     struct Column {
         int shown = 0, needed = 0;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -56,9 +57,17 @@ void ModalDriver::Tick()
 {
     QWidget* box = QApplication::activeModalWidget();
     if (!box || !box->isVisible()) return;
-    for (const OpenBox& open : open_) {
+    for (OpenBox& open : open_)
+        if (open.box != box) open.covered = true;
+    for (OpenBox& open : open_) {
         if (open.box != box) continue;
-        if (open.since.elapsed() > timeoutMs_) {
+        if (open.covered) {
+            // Back after the box it opened: a new turn.
+            open.covered = false;
+            open.since.restart();
+            seen_.push_back(Describe(box));
+            AnswerNext(box);
+        } else if (open.since.elapsed() > timeoutMs_) {
             ADD_FAILURE() << "modal box \"" << box->windowTitle().toStdString() << "\" left open";
             ForceClose(box);
         }
@@ -68,6 +77,11 @@ void ModalDriver::Tick()
     open_.push_back({box, {}});
     open_.back().since.start();
     seen_.push_back(Describe(box));
+    AnswerNext(box);
+}
+
+void ModalDriver::AnswerNext(QWidget* box)
+{
     // A box with no answer left waits for another driver, or fails in the end.
     if (next_ >= answers_.size()) return;
     // Answered from the event loop, not from inside this tick: an answer may
@@ -126,6 +140,42 @@ ModalDriver::Answer ModalDriver::Then(std::function<void(QWidget*)> look, Answer
         look(box);
         answer(box);
     };
+}
+
+ModalDriver::Answer ModalDriver::TypeFileName(const QString& name)
+{
+    return [name](QWidget* box) {
+        QLineEdit* edit = FileNameBox(box);
+        if (!edit) {
+            ForceClose(box);
+            return;
+        }
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, name);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+}
+
+QLineEdit* FileNameBox(QWidget* dialog)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit) ADD_FAILURE() << dialog->metaObject()->className() << " has no QLineEdit \"fileNameEdit\"";
+    return edit;
+}
+
+void ChooseFileType(QWidget* dialog, int index)
+{
+    auto* fileTypes = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (!fileTypes) {
+        ADD_FAILURE() << dialog->metaObject()->className() << " has no QComboBox \"fileTypeCombo\"";
+        return;
+    }
+    fileTypes->setFocus();
+    for (int step = 0; step < fileTypes->count() && fileTypes->currentIndex() < index; ++step)
+        QTest::keyClick(fileTypes, Qt::Key_Down);
+    for (int step = 0; step < fileTypes->count() && fileTypes->currentIndex() > index; ++step)
+        QTest::keyClick(fileTypes, Qt::Key_Up);
 }
 
 }  // namespace vcl::testing

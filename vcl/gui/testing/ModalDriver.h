@@ -1,10 +1,13 @@
 #pragma once
 // Answers, in window tests, the modal boxes that the code under test opens:
-// one answer per box, in order. A box that stays open longer than the timeout
-// (unexpected, or not closed by its answer) fails the test and is closed, so
-// that no test hangs. A driver without answers is such a guard alone.
+// one answer per box, in order. A box that is the active one again after a box
+// it opened has closed (the save dialog after a refusal) takes the next answer
+// too. A box that stays open longer than the timeout (unexpected, or not
+// closed by its answer) fails the test and is closed, so that no test hangs.
+// A driver without answers is such a guard alone.
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -46,6 +49,9 @@ public:
     static Answer CloseBox();
     // Looks before it answers.
     static Answer Then(std::function<void(QWidget*)> look, Answer answer);
+    // For the save dialog: types name into its file-name box (replacing what
+    // it holds) and presses Enter there.
+    static Answer TypeFileName(const QString& name);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,9 +68,17 @@ private:
     struct OpenBox {
         QPointer<QWidget> box;
         QElapsedTimer since;
+        bool covered = false;  // another box came over it
     };
+    void AnswerNext(QWidget* box);
     std::vector<OpenBox> open_;
     int timeoutMs_;
 };
+
+// The save dialog's file-name box and its list of file types; a test fails,
+// naming the box, when Qt no longer has it.
+QLineEdit* FileNameBox(QWidget* dialog);
+// Picks the file type at index with the keyboard, as a user would.
+void ChooseFileType(QWidget* dialog, int index);
 
 }  // namespace vcl::testing

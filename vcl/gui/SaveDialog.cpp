@@ -1,5 +1,8 @@
 #include "SaveDialog.h"
 
+#include "Application.h"
+#include "Texts.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -232,8 +235,8 @@ private:
 
     void Refuse(const QString& message)
     {
-        QMessageBox::warning(this, windowTitle(), message);
-        BackToTheName();
+        QMessageBox refusal(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+        Ask(refusal);
     }
 
     bool ConfirmReplace(const QString& name)
@@ -242,18 +245,18 @@ private:
             QMessageBox::Yes | QMessageBox::No, this);
         // A stray Enter keeps the old file.
         question.setDefaultButton(QMessageBox::No);
-        const bool replace = question.exec() == QMessageBox::Yes;
-        if (!replace) BackToTheName();
-        return replace;
+        return Ask(question) == QMessageBox::Yes;
     }
 
-    // After a box of its own the dialog is active again, with the focus in the name box, before
-    // the user types on: typing elsewhere would let Qt rewrite the name from the list's selection.
-    void BackToTheName()
+    // Afterwards the dialog is active again, with the focus in the name box, before the user
+    // types on: typing elsewhere would let Qt rewrite the name from the list's selection.
+    int Ask(QMessageBox& box)
     {
+        const int answer = box.exec();
         activateWindow();
         QApplication::setActiveWindow(this);
         if (QLineEdit* name = NameEdit()) name->setFocus(Qt::OtherFocusReason);
+        return answer;
     }
 
     TSaveDialog::TOptions options_;
@@ -265,15 +268,24 @@ private:
 
 TSaveDialog::TSaveDialog(QObject* parent) : QObject(parent) {}
 
-bool TSaveDialog::Execute(QWidget* parent)
+QString TSaveDialog::FilterText() const { return ToQString(filter_); }
+
+void TSaveDialog::SetFilterText(const QString& filter) { filter_ = FromQString(filter); }
+
+bool TSaveDialog::Execute()
 {
     KeepNoSettingsOfQt();
+    QWidget* parent = Application->activeModalWidget() ? Application->activeModalWidget() : Application->activeWindow();
     FileSaveDialog dialog(parent, options_);
-    dialog.ShowFilterChoices(ParseFilter(filter_));
-    dialog.Offer(fileName_);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    fileName_ = dialog.ChosenPath();
-    return true;
+    dialog.ShowFilterChoices(ParseFilter(ToQString(filter_)));
+    dialog.Offer(QFile::decodeName(QByteArray::fromStdString(fileName_)));
+    bool confirmed = false;
+    {
+        TModalScope modal;
+        confirmed = dialog.exec() == QDialog::Accepted;
+    }
+    if (confirmed) fileName_ = QFile::encodeName(dialog.ChosenPath()).toStdString();
+    return confirmed;
 }
 
 }  // namespace vcl
