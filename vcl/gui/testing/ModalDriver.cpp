@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vcl::testing {
 
 namespace {
@@ -61,8 +63,10 @@ void ModalDriver::Tick()
         if (open.box != box) open.covered = true;
     for (OpenBox& open : open_) {
         if (open.box != box) continue;
+        // Its answer still runs (it opened the box above and goes on): no new turn yet.
+        if (open.covered && std::find(answering_.begin(), answering_.end(), box) != answering_.end()) return;
         if (open.covered) {
-            // Back after the box it opened: a new turn.
+            // Back after the box it opened, its answer done: a new turn.
             open.covered = false;
             open.since.restart();
             seen_.push_back(Describe(box));
@@ -86,8 +90,12 @@ void ModalDriver::AnswerNext(QWidget* box)
     if (next_ >= answers_.size()) return;
     // Answered from the event loop, not from inside this tick: an answer may
     // open a further box (a question), which a later tick must be free to answer.
-    QTimer::singleShot(0, this, [answer = answers_[next_++], target = QPointer<QWidget>(box)] {
-        if (target) answer(target);
+    QTimer::singleShot(0, this, [this, answer = answers_[next_++], target = QPointer<QWidget>(box)] {
+        if (!target) return;
+        QWidget* answered = target;
+        answering_.push_back(answered);
+        answer(answered);
+        answering_.erase(std::find(answering_.begin(), answering_.end(), answered));
     });
 }
 

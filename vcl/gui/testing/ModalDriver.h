@@ -64,7 +64,7 @@ private:
     std::vector<SeenBox> seen_;
     QTimer timer_;
     // The boxes seen and not yet hidden: a box under a question it asked is
-    // not a new box once the question is answered.
+    // not a new box once the question is answered, but it takes a new turn.
     struct OpenBox {
         QPointer<QWidget> box;
         QElapsedTimer since;
@@ -72,13 +72,16 @@ private:
     };
     void AnswerNext(QWidget* box);
     std::vector<OpenBox> open_;
+    // The boxes whose answer is running (it may wait in a box it opened).
+    std::vector<QWidget*> answering_;
     int timeoutMs_;
 };
 
-// The save dialog's file-name box and its list of file types; a test fails,
-// naming the box, when Qt no longer has it.
+// The save dialog's file-name box; a test fails, naming the box, when Qt no
+// longer has it.
 QLineEdit* FileNameBox(QWidget* dialog);
-// Picks the file type at index with the keyboard, as a user would.
+// Picks the file type at index in the save dialog's list of file types with
+// the keyboard, as a user would; fails the test when Qt no longer has the list.
 void ChooseFileType(QWidget* dialog, int index);
 
 }  // namespace vcl::testing
