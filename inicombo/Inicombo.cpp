@@ -30,6 +30,9 @@ void TIniCombo::LoadItems()
     for (std::size_t end; (end = rest.find(Separator)) != std::string_view::npos; rest.remove_prefix(end + 1))
         Items().Add(rest.substr(0, end));
     if (!rest.empty()) Items().Add(rest);
+    // An entry too long to be stored stays listed for this run, so that the
+    // box can show it again after ComboExit instead of an empty text.
+    for (const vcl::ShortString& entry : unstored_) Items().Add(entry);
     SetItemIndex(-1);
 }
 
@@ -38,11 +41,15 @@ void TIniCombo::SaveItems()
     // The value holds at most 255 bytes. The oldest entries give way first, so
     // the newest one is always kept; an entry that cannot fit even alone is left out.
     std::vector<vcl::ShortString> kept;
+    std::vector<vcl::ShortString> unstored;
     std::size_t length = 0;
     for (int index = Items().Count() - 1; index >= 0; --index) {
         vcl::ShortString entry = Items()[index];
         const std::size_t size = entry.Length() + 1;
-        if (size > vcl::ShortString::MaxLength) continue;
+        if (size > vcl::ShortString::MaxLength) {
+            unstored.insert(unstored.begin(), std::move(entry));
+            continue;
+        }
         if (length + size > vcl::ShortString::MaxLength) break;
         length += size;
         kept.push_back(std::move(entry));
@@ -50,6 +57,7 @@ void TIniCombo::SaveItems()
     std::string value;
     for (auto entry = kept.rbegin(); entry != kept.rend(); ++entry) (value += entry->View()) += Separator;
     vcl::TIniFile(Filename.Str()).WriteString(Section, Item, value);
+    unstored_ = std::move(unstored);
 }
 
 int TIniCombo::IndexOf(std::string_view text)

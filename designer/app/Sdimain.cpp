@@ -4,7 +4,6 @@
 #include "Dialogs.h"
 #include "UnitWriter.h"
 
-#include <QFile>
 #include <QScopedValueRollback>
 
 #include <optional>
@@ -73,13 +72,8 @@ void TMainForm::New1Click(TObject*)
 
 void TMainForm::SaveItemClick(TObject*)
 {
-    bool confirmed = false;
-    {
-        TModalScope modal;
-        confirmed = SaveDialog->Execute(this);
-    }
-    if (!confirmed) return;
-    torwick::WriteComponentUnit(QFile::encodeName(SaveDialog->FileName()).toStdString(), Component());
+    if (!SaveDialog->Execute()) return;
+    torwick::WriteComponentUnit(SaveDialog->FileName(), Component());
 }
 
 void TMainForm::ExitItemClick(TObject*) { Close(); }

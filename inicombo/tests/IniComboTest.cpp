@@ -139,6 +139,11 @@ TEST_F(IniComboTest, DropsTheOldestEntriesToFit255Bytes)
     box_->Items().Add(std::string(255, 'z'));  // too long to be stored at all
     box_->SaveItems();
     box_->LoadItems();
+    // Only "Old" is stored; the long entry stays listed for this run.
+    EXPECT_EQ(Listed(), (Entries{"Old", std::string(255, 'z')}));
+    box_->Items().Delete(1);
+    box_->SaveItems();
+    box_->LoadItems();
     EXPECT_EQ(Listed(), Entries{"Old"});
 }
 

@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "Texts.h"
 
+#include <QCursor>
 #include <QMessageBox>
 #include <QMouseEvent>
 
@@ -14,7 +15,7 @@ namespace vcl {
 
 TApplication* Application = nullptr;
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv), pointer_(QCursor::pos())
 {
     Application = this;
     // The program ends when its main form closes, not with its last window.
@@ -123,8 +124,10 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-        if (auto* widget = qobject_cast<QWidget*>(watched))
-            TrackHint(widget, static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            pointer_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            TrackHint(widget, pointer_);
+        }
         break;
     case QEvent::Leave:
         // The pointer left one of our windows.
@@ -170,6 +173,12 @@ TModalScope::TModalScope() : saved_(Application->qtCall_), activeWindow_(QApplic
     Application->qtCall_ = nullptr;
 }
 
+void TApplication::TrackHintAtPointer()
+{
+    if (QWidget* window = topLevelAt(pointer_); window && qobject_cast<TForm*>(window)) TrackHint(window, pointer_);
+    else Dispatch([this] { SetHint({}); });
+}
+
 TModalScope::~TModalScope()
 {
     Application->qtCall_ = saved_;
@@ -179,6 +188,9 @@ TModalScope::~TModalScope()
         // before the handler that opened the box goes on.
         QApplication::setActiveWindow(activeWindow_);
     }
+    // The box took the pointer's moves while it was open; the window under
+    // the pointer now shows its hint without waiting for the next move.
+    Application->TrackHintAtPointer();
 }
 
 }  // namespace vcl

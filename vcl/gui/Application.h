@@ -103,6 +103,8 @@ private:
     // Reports the error being handled, or keeps it for the call into Qt under way.
     void TakeCurrentException();
     void TrackHint(QWidget* widget, QPoint globalPosition);
+    // The control under the pointer where the pointer was last seen over one of our windows or boxes.
+    void TrackHintAtPointer();
 
     std::string title_;
     std::string hint_;
@@ -110,6 +112,8 @@ private:
     std::vector<QPointer<TForm>> forms_;
     bool terminated_ = false;
     QtCallFrame* qtCall_ = nullptr;
+    // Where the last mouse event came, in screen coordinates.
+    QPoint pointer_;
 };
 
 extern TApplication* Application;

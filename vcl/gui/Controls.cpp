@@ -30,9 +30,8 @@ bool TControl::BindEvent(std::string_view eventName, const TKeyEvent& handler)
 }
 
 namespace {
-// Set while our code disables a control. Qt then moves the focus on to the next
-// control, where the platform's focus merely leaves the disabled one: that is
-// no exit from it, and a command that disables the focused box adds nothing.
+// Set while our code disables a control. Disabling the focused control is no
+// exit from it: a command that disables the focused box adds nothing.
 bool disablingControl = false;
 }  // namespace
 
@@ -40,7 +39,14 @@ void TControl::SetEnabled(bool enabled)
 {
     if (Enabled() == enabled) return;
     const QScopedValueRollback disabling(disablingControl, !enabled);
-    Application->CallQt([&] { self_.setEnabled(enabled); });
+    Application->CallQt([&] {
+        // Qt would move the focus on to the next control, perhaps a button
+        // that Enter then presses; on the platform the focus goes to no other
+        // control, keys go nowhere and Tab starts again at the first one.
+        QWidget* focus = QApplication::focusWidget();
+        if (!enabled && focus && (focus == &self_ || self_.isAncestorOf(focus))) focus->clearFocus();
+        self_.setEnabled(enabled);
+    });
 }
 
 void TControl::SetFocus()

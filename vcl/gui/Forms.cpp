@@ -277,6 +277,11 @@ TButton* TForm::DefaultButton() const
 
 void TForm::keyPressEvent(QKeyEvent* event)
 {
+    // No control has the focus (the focused one was disabled): keys go nowhere.
+    if (!focusWidget()) {
+        event->accept();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     // Enter reaches the form when the focused control has no use for it.

@@ -18,18 +18,20 @@ namespace vcl {
 
 TEdit::TEdit(QWidget* parent) : TWinControl(parent)
 {
-    setValidator(new TWindows1252Validator(this));
+    setValidator(new TOneLineValidator(this));
     // textEdited comes only from the user; our own SetText calls OnChange itself.
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (OnChange) Application->Dispatch([this] { OnChange(this); });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& edited) {
+        if (edited != shownText_ && OnChange) Application->Dispatch([this] { OnChange(this); });
     });
+    // After textEdited, so that a key whose character was left out again changes nothing.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& shown) { shownText_ = shown; });
 }
 
 ShortString TEdit::Text() const { return ShortString(FromQString(text())); }
 
 void TEdit::SetText(std::string_view text)
 {
-    const QString value = ToQString(text);
+    const QString value = FirstLine(ToQString(text));
     if (value == this->text()) return;
     setText(value);
     if (OnChange) OnChange(this);
@@ -55,30 +57,46 @@ ShortString TMemo::Text() const { return ShortString(ToCrLf(FromQString(toPlainT
 
 void TMemo::SetText(std::string_view text) { setPlainText(ToQString(FromCrLf(text))); }
 
+namespace {
+
+// What the memo can hold of a text it is given; a beep when something is left out.
+QString Holdable(const QString& text)
+{
+    if (HasWindows1252Code(text)) return text;
+    Beep();
+    return WithWindows1252CodesOnly(text);
+}
+
+}  // namespace
+
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
     if (KeyWentDown(*event)) return;
-    if (!HasWindows1252Code(event->text())) return;  // a character the program cannot hold
-    QPlainTextEdit::keyPressEvent(event);
+    if (HasWindows1252Code(event->text())) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    const QString kept = Holdable(event->text());
+    if (!kept.isEmpty()) insertPlainText(kept);
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (!HasWindows1252Code(event->commitString())) {
-        event->ignore();
+    if (HasWindows1252Code(event->commitString())) {
+        QPlainTextEdit::inputMethodEvent(event);
         return;
     }
-    QPlainTextEdit::inputMethodEvent(event);
+    QInputMethodEvent kept(event->preeditString(), event->attributes());
+    kept.setCommitString(Holdable(event->commitString()), event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&kept);
 }
 
-bool TMemo::canInsertFromMimeData(const QMimeData* source) const
-{
-    return source->hasText() && HasWindows1252Code(source->text());
-}
+bool TMemo::canInsertFromMimeData(const QMimeData* source) const { return source->hasText(); }
 
+// Pasted, dropped and middle-click text; its line breaks stay, as CR LF in Text.
 void TMemo::insertFromMimeData(const QMimeData* source)
 {
-    if (canInsertFromMimeData(source)) insertPlainText(source->text());
+    if (source->hasText()) insertPlainText(Holdable(source->text()));
 }
 
 // ---- TComboBox -----------------------------------------------------------
@@ -95,13 +113,13 @@ TComboBox::TComboBox(QWidget* parent) : TWinControl(parent)
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
     setDuplicatesEnabled(true);
-    edit->setValidator(new TWindows1252Validator(edit));
-    // Qt picks the entry that matches the text when editing finishes (on
-    // leaving the box or Enter) and reports it as activated; the platform's
-    // box does neither.
-    disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
-    disconnect(edit, &QLineEdit::returnPressed, this, nullptr);
-    connect(edit, &QLineEdit::textEdited, this, &TComboBox::UserChanged);
+    // Also keeps Qt from picking the entry that matches the text when the box
+    // is left or Enter is pressed (see TOneLineValidator).
+    edit->setValidator(new TOneLineValidator(edit));
+    connect(edit, &QLineEdit::textEdited, this, [this](const QString& edited) {
+        if (edited != shownText_) UserChanged();
+    });
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& shown) { shownText_ = shown; });
     connect(this, &QComboBox::activated, this, &TComboBox::UserChanged);
 }
 

@@ -20,6 +20,7 @@
 namespace vcl {
 
 // A single-line edit box: OnChange whenever its text changes, typed or set.
+// It never holds a line break (TOneLineValidator).
 class TEdit : public TWinControl<QLineEdit> {
     Q_OBJECT
 public:
@@ -33,10 +34,14 @@ public:
     TNotifyEvent OnChange;
     using TControl::BindEvent;
     bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
+
+private:
+    QString shownText_;
 };
 
 // A multi-line, word-wrapping text box; Tab moves the focus on, Enter starts
-// a new line. Its text has CR LF between lines.
+// a new line. Its text has CR LF between lines. Characters without a
+// Windows-1252 code are left out with a beep, however they arrive.
 class TMemo : public TWinControl<QPlainTextEdit> {
     Q_OBJECT
 public:
@@ -99,6 +104,8 @@ public:
 private:
     friend class TComboBoxItems;
     void UserChanged();
+
+    QString shownText_;
 };
 
 // What a list box shows: the owner of the entries gives their labels, so

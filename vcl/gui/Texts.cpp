@@ -2,6 +2,9 @@
 
 #include "Windows1252.h"
 
+#include <QApplication>
+
+#include <algorithm>
 #include <optional>
 
 namespace vcl {
@@ -50,6 +53,33 @@ bool HasWindows1252Code(const QString& text)
     return true;
 }
 
+QString WithWindows1252CodesOnly(const QString& text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const char32_t character : text.toUcs4())
+        if (ByteOf(character)) kept.append(QChar(static_cast<char16_t>(character)));
+    return kept;
+}
+
+namespace {
+bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+}  // namespace
+
+QString FirstLine(const QString& text)
+{
+    const auto lineBreak = std::find_if(text.begin(), text.end(), IsLineBreak);
+    return text.first(lineBreak - text.begin());
+}
+
+std::function<void()> OnBeep;
+
+void Beep()
+{
+    QApplication::beep();
+    if (OnBeep) OnBeep();
+}
+
 std::string ToCrLf(std::string_view text)
 {
     std::string result;
@@ -80,9 +110,27 @@ std::string_view GetLongHint(std::string_view hint)
     return bar == std::string_view::npos ? hint : hint.substr(bar + 1);
 }
 
-QValidator::State TWindows1252Validator::validate(QString& input, int&) const
+QValidator::State TOneLineValidator::validate(QString& input, int& position) const
 {
-    return HasWindows1252Code(input) ? Acceptable : Invalid;
+    // The text before the edit held no line break, and the cursor stands at
+    // the end of what was inserted: the part from the first line break up to
+    // the cursor is what goes.
+    const auto lineBreak = std::find_if(input.begin(), input.end(), IsLineBreak);
+    if (lineBreak != input.end()) {
+        const qsizetype from = lineBreak - input.begin();
+        const qsizetype to = std::max(position, static_cast<int>(from));
+        input.remove(from, to - from);
+        // A line break behind the cursor (setText puts it at the end, so this is rare) goes with the rest.
+        input = FirstLine(input);
+        position = static_cast<int>(std::min(from, input.size()));
+    }
+    if (!HasWindows1252Code(input)) {
+        const qsizetype keptBeforeCursor = WithWindows1252CodesOnly(input.first(position)).size();
+        input = WithWindows1252CodesOnly(input);
+        position = static_cast<int>(keptBeforeCursor);
+        Beep();
+    }
+    return Intermediate;
 }
 
 }  // namespace vcl

@@ -2,8 +2,6 @@
 
 #include "WindowFixture.h"
 
-#include "ModalScript.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -189,7 +187,7 @@ ModalDriver::Answer TypeInSaveDialog(const QString& path, std::function<void()> 
     return [path, afterwards](QWidget* box) {
         auto* dialog = qobject_cast<QFileDialog*>(box);
         ASSERT_NE(dialog, nullptr) << "not the save dialog: " << box->metaObject()->className();
-        vcl::testing::TypeFileName(path)(*dialog);
+        ModalDriver::TypeFileName(path)(dialog);
         if (afterwards) afterwards();
     };
 }
@@ -216,7 +214,7 @@ TEST_F(WindowTest, SaveWritesTheUnitThroughTheSaveDialog)
     EXPECT_TRUE(unit.startsWith("Unit BLINK;\n\r\n")) << unit.left(40).toStdString();
     EXPECT_TRUE(unit.contains("TBlink= class(TComponent)\r\n"));
     EXPECT_TRUE(unit.contains("RegisterComponents('Samples',[TBlink]);"));
-    EXPECT_EQ(MainForm->SaveDialog->FileName(), path);  // offered again next time
+    EXPECT_EQ(MainForm->SaveDialog->FileName(), QFile::encodeName(path).toStdString());  // offered again next time
 
     // Cancelling writes nothing, also over an existing file.
     QFile::remove(path);

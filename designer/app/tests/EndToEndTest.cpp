@@ -4,7 +4,6 @@
 #include "WindowFixture.h"
 
 #include "BlinkUnit.h"
-#include "ModalScript.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -71,10 +70,9 @@ TEST_F(EndToEnd, TheBlinkingLabelTypedAndSavedGivesTheUnitByteForByte)
     QTemporaryDir target;
     const QString path = target.filePath("BLINK.PAS");
     {
-        vcl::testing::ModalScript script;
-        script.On<QFileDialog>(vcl::testing::TypeFileName(path));
+        vcl::testing::ModalDriver driver({vcl::testing::ModalDriver::TypeFileName(path)});
         Click(f.SaveBtn);
-        ASSERT_TRUE(script.Finished()) << script.Failure().toStdString();
+        ASSERT_TRUE(driver.AllAnswered());
     }
     QFile unit(path);
     ASSERT_TRUE(unit.open(QIODevice::ReadOnly));

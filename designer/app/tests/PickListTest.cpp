@@ -474,14 +474,17 @@ TEST_F(PickListTest, AListPast255BytesGivesUpItsOldestEntries)
         std::string text;
         Entries entries;
         int selected;
+        Entries storedAfter;
     } cases[] = {
-        {full, "TMyBase", With(newest, "TMyBase"), 27},
+        {full, "TMyBase", With(newest, "TMyBase"), 27, With(newest, "TMyBase")},
         // The entry that no longer fits ends the list: an older, shorter one does not slip in behind it.
-        {{"Old", long205, long40}, "TNewBase10", {long40, "TNewBase10"}, 1},
-        {full, std::string(254, 'x'), {std::string(254, 'x')}, 0},  // with its separator exactly 255
-        {full, std::string(255, 'x'), full, -1},                    // too long to be stored at all
+        {{"Old", long205, long40}, "TNewBase10", {long40, "TNewBase10"}, 1, {long40, "TNewBase10"}},
+        // With its separator exactly 255.
+        {full, std::string(254, 'x'), {std::string(254, 'x')}, 0, {std::string(254, 'x')}},
+        // Too long to be stored at all: listed for this run, so that the box keeps showing it.
+        {full, std::string(255, 'x'), With(full, std::string(255, 'x')), 28, full},
     };
-    for (const auto& [stored, text, entries, selected] : cases) {
+    for (const auto& [stored, text, entries, selected, storedAfter] : cases) {
         Stop();
         ASSERT_NO_FATAL_FAILURE(StartOver(ListsFile("classes", stored)));
         ASSERT_EQ(Listed(MainForm->CBase), stored);
@@ -489,8 +492,8 @@ TEST_F(PickListTest, AListPast255BytesGivesUpItsOldestEntries)
         ASSERT_NO_FATAL_FAILURE(LeaveByTab(MainForm->CBase));
         EXPECT_EQ(Listed(MainForm->CBase), entries) << text;
         EXPECT_EQ(MainForm->CBase->ItemIndex(), selected) << text;
-        EXPECT_EQ(MainForm->CBase->Text(), selected < 0 ? "" : text) << text;
-        EXPECT_EQ(Stored(), ListsFile("classes", entries)) << text;
+        EXPECT_EQ(MainForm->CBase->Text(), text) << text;
+        EXPECT_EQ(Stored(), ListsFile("classes", storedAfter)) << text;
     }
 }
 

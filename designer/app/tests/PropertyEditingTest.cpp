@@ -3,8 +3,6 @@
 
 #include "WindowFixture.h"
 
-#include "ModalScript.h"
-
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -126,10 +124,9 @@ QByteArray SaveThroughTheDialog()
 {
     QTemporaryDir target;
     const QString path = target.filePath("UNIT1.PAS");
-    vcl::testing::ModalScript script;
-    script.On<QFileDialog>(vcl::testing::TypeFileName(path));
+    ModalDriver driver({ModalDriver::TypeFileName(path)});
     Click(MainForm->SaveBtn);
-    EXPECT_TRUE(script.Finished()) << script.Failure().toStdString();
+    EXPECT_TRUE(driver.AllAnswered());
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

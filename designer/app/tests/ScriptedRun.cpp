@@ -3,24 +3,22 @@
 // then Exit. The text of every message box answered goes to standard output, one line each;
 // a window that does not come in time ends the program with code 3.
 
-#include "ModalScript.h"
+#include "ModalDriver.h"
 #include "Sdimain.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace {
 
-using vcl::testing::ModalScript;
+using vcl::testing::ModalDriver;
 
 // Generous: the session runs beside many others on a busy machine.
 constexpr std::chrono::seconds WindowDeadline{30};
@@ -32,50 +30,32 @@ void Fail(const QString& reason)
     std::_Exit(3);
 }
 
-// Prints the box's text and clicks the button with this caption.
-std::function<void(QMessageBox&)> Answer(const QString& caption)
+// Runs one step of the session with its boxes answered in order, then prints their texts.
+void Step(std::vector<ModalDriver::Answer> answers, const std::function<void()>& step)
 {
-    return [caption](QMessageBox& box) {
-        std::printf("%s\n", qPrintable(box.text()));
-        std::fflush(stdout);
-        for (QAbstractButton* button : box.buttons()) {
-            if (button->text() == caption) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        }
-        Fail("no button " + caption + " in " + box.text());
-    };
-}
-
-void Expect(const ModalScript& script)
-{
-    if (!script.Finished()) Fail(script.Failure());
+    ModalDriver driver(std::move(answers), static_cast<int>(std::chrono::milliseconds(WindowDeadline).count()));
+    step();
+    if (!driver.AllAnswered()) Fail("a box did not come");
+    for (const vcl::testing::SeenBox& box : driver.Seen()) {
+        if (!box.text.isEmpty()) std::printf("%s\n", qPrintable(box.text));
+    }
+    std::fflush(stdout);
 }
 
 void Session()
 {
     const auto active = [] { return MainForm != nullptr && MainForm->isActiveWindow(); };
     if (!QTest::qWaitFor(active, std::chrono::milliseconds(WindowDeadline).count())) Fail("no active main window");
-    {
-        ModalScript script(WindowDeadline);
-        script.On<QMessageBox>(Answer("OK"));
+    Step({ModalDriver::Click("OK")}, [] {
         QTest::mouseClick(MainForm->CBase->lineEdit(), Qt::LeftButton);
         QTest::keyClicks(MainForm->CBase, "TBigBase");
         QTest::keyClick(MainForm->CBase, Qt::Key_Tab);
-        Expect(script);
-    }
-    {
-        ModalScript script(WindowDeadline);
-        script.On<QFileDialog>(vcl::testing::TypeFileName("BIG.PAS")).On<QMessageBox>(Answer("OK"));
+    });
+    Step({ModalDriver::TypeFileName("BIG.PAS"), ModalDriver::Click("OK")}, [] {
         QTest::keyClicks(MainForm->CName, "TBig");
         MainForm->SaveItem->trigger();
-        Expect(script);
-    }
-    ModalScript script(WindowDeadline);
-    script.On<QMessageBox>(Answer("&OK"));
-    MainForm->ExitItem->trigger();
-    Expect(script);
+    });
+    Step({ModalDriver::Click("&OK")}, [] { MainForm->ExitItem->trigger(); });
 }
 
 // Runs once the event loop does; the application object is still being built here.

@@ -2,13 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vcl::testing {
 
@@ -58,36 +59,58 @@ void ModalDriver::Tick()
 {
     QWidget* box = QApplication::activeModalWidget();
     if (!box || !box->isVisible()) return;
+    for (OpenBox& open : open_)
+        if (open.box != box) open.covered = true;
     auto open = std::find_if(open_.begin(), open_.end(), [box](const OpenBox& seen) { return seen.box == box; });
     if (open == open_.end()) {
         box->installEventFilter(this);
-        open = open_.insert(open_.end(), {box, {}, false});
+        open = open_.insert(open_.end(), OpenBox{box, {}});
         open->since.start();
     }
-    // Shown is not yet active: until the window system activates the box, its focus is
-    // not set and a key would go elsewhere. On a busy machine that takes a while.
-    if (!open->described && box->isActiveWindow()) {
-        open->described = true;
-        open->since.restart();
-        Respond(box);
+    if (!open->described) {
+        // Shown is not yet active: until the window system activates the box, its focus is
+        // not set and a key would go elsewhere. On a busy machine that takes a while.
+        if (box->isActiveWindow()) {
+            open->described = true;
+            TakeTurn(*open);
+        } else if (open->since.elapsed() > timeoutMs_) {
+            ADD_FAILURE() << "modal box \"" << box->windowTitle().toStdString() << "\" never became active";
+            ForceClose(box);
+        }
         return;
     }
-    if (open->since.elapsed() > timeoutMs_) {
-        ADD_FAILURE() << "modal box \"" << box->windowTitle().toStdString() << "\" "
-                      << (open->described ? "left open" : "never became active");
+    if (open->covered) {
+        // Its answer still runs (it opened the box above and goes on): no new turn yet.
+        if (std::find(answering_.begin(), answering_.end(), box) != answering_.end()) return;
+        // Back after the box it opened, its answer done: a new turn. Offscreen a dialog is
+        // not activated again once its question closes, so this turn does not wait for it.
+        TakeTurn(*open);
+    } else if (open->since.elapsed() > timeoutMs_) {
+        ADD_FAILURE() << "modal box \"" << box->windowTitle().toStdString() << "\" left open";
         ForceClose(box);
     }
 }
 
-void ModalDriver::Respond(QWidget* box)
+void ModalDriver::TakeTurn(OpenBox& open)
 {
-    seen_.push_back(Describe(box));
+    open.covered = false;
+    open.since.restart();
+    seen_.push_back(Describe(open.box));
+    AnswerNext(open.box);
+}
+
+void ModalDriver::AnswerNext(QWidget* box)
+{
     // A box with no answer left waits for another driver, or fails in the end.
     if (next_ >= answers_.size()) return;
     // Answered from the event loop, not from inside this tick: an answer may
     // open a further box (a question), which a later tick must be free to answer.
-    QTimer::singleShot(0, this, [answer = answers_[next_++], target = QPointer<QWidget>(box)] {
-        if (target) answer(target);
+    QTimer::singleShot(0, this, [this, answer = answers_[next_++], target = QPointer<QWidget>(box)] {
+        if (!target) return;
+        QWidget* answered = target;
+        answering_.push_back(answered);
+        answer(answered);
+        answering_.erase(std::find(answering_.begin(), answering_.end(), answered));
     });
 }
 
@@ -140,6 +163,42 @@ ModalDriver::Answer ModalDriver::Then(std::function<void(QWidget*)> look, Answer
         look(box);
         answer(box);
     };
+}
+
+ModalDriver::Answer ModalDriver::TypeFileName(const QString& name)
+{
+    return [name](QWidget* box) {
+        QLineEdit* edit = FileNameBox(box);
+        if (!edit) {
+            ForceClose(box);
+            return;
+        }
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, name);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+}
+
+QLineEdit* FileNameBox(QWidget* dialog)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit) ADD_FAILURE() << dialog->metaObject()->className() << " has no QLineEdit \"fileNameEdit\"";
+    return edit;
+}
+
+void ChooseFileType(QWidget* dialog, int index)
+{
+    auto* fileTypes = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (!fileTypes) {
+        ADD_FAILURE() << dialog->metaObject()->className() << " has no QComboBox \"fileTypeCombo\"";
+        return;
+    }
+    fileTypes->setFocus();
+    for (int step = 0; step < fileTypes->count() && fileTypes->currentIndex() < index; ++step)
+        QTest::keyClick(fileTypes, Qt::Key_Down);
+    for (int step = 0; step < fileTypes->count() && fileTypes->currentIndex() > index; ++step)
+        QTest::keyClick(fileTypes, Qt::Key_Up);
 }
 
 }  // namespace vcl::testing

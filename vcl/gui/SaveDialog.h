@@ -5,7 +5,8 @@
 #include <QObject>
 #include <QString>
 
-class QWidget;
+#include <string>
+#include <string_view>
 
 namespace vcl {
 
@@ -13,9 +14,7 @@ class TSaveDialog : public QObject {
     Q_OBJECT
     // Platform syntax: description|patterns pairs, "Pascal Source (*.PAS)|*.PAS|All files (*.*)|*.*";
     // patterns within a pair are separated by ";". The first pair is in force when the dialog opens.
-    Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
-    // The full path after a confirmed Execute; offered again by the next Execute.
-    Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
+    Q_PROPERTY(QString Filter READ FilterText WRITE SetFilterText)
     // Settable from text too: setProperty("Options", "ofOverwritePrompt|ofPathMustExist").
     Q_PROPERTY(TOptions Options READ Options WRITE SetOptions)
 
@@ -31,20 +30,26 @@ public:
 
     explicit TSaveDialog(QObject* parent = nullptr);
 
-    QString Filter() const { return filter_; }
-    void SetFilter(const QString& filter) { filter_ = filter; }
-    QString FileName() const { return fileName_; }
-    void SetFileName(const QString& fileName) { fileName_ = fileName; }
+    const std::string& Filter() const { return filter_; }
+    void SetFilter(std::string_view filter) { filter_ = filter; }
+    // The full path after a confirmed Execute, in the file system's encoding, as the file is
+    // opened with it; offered again by the next Execute.
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(std::string_view fileName) { fileName_ = fileName; }
     TOptions Options() const { return options_; }
     void SetOptions(TOptions options) { options_ = options; }
 
-    // Modal over parent (may be null). True only when the user confirmed a file; FileName then
-    // holds its full path, the name exactly as typed or picked. Cancel leaves FileName alone.
-    bool Execute(QWidget* parent);
+    // Modal over the active window, in a modal scope of its own. True only when the user
+    // confirmed a file; FileName then holds its full path, the name exactly as typed or picked.
+    // Cancel leaves FileName alone.
+    bool Execute();
 
 private:
-    QString filter_;
-    QString fileName_;
+    QString FilterText() const;
+    void SetFilterText(const QString& filter);
+
+    std::string filter_;
+    std::string fileName_;
     TOptions options_;
 };
 

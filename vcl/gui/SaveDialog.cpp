@@ -1,16 +1,23 @@
 #include "SaveDialog.h"
 
-#include <QComboBox>
+#include "Application.h"
+#include "Texts.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QStringList>
+#include <QTreeView>
 
 #include <unistd.h>
 
@@ -103,6 +110,26 @@ bool IsReadOnly(const QFileInfo& file)
     return marked || ::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0;
 }
 
+// Qt's file dialog keeps its history, last folder and view in a settings file of its own
+// (QtProject.conf in the user's configuration folder), read when it opens and rewritten when it
+// closes. The program writes no file but its INI file and the units the user saves: the user
+// settings of Qt go to a folder that can never be made, so nothing is read or written.
+void KeepNoSettingsOfQt()
+{
+    static const bool redirected = [] {
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+        return true;
+    }();
+    static_cast<void>(redirected);
+}
+
+// The description of a choice as Qt takes it: with HideNameFilterDetails the list shows the text
+// before the last pair of parentheses, and the empty pair gives Qt no patterns of its own. So Qt
+// filters nothing (the proxy does) and never rewrites the extension of the typed name to that of
+// a pattern when a choice is picked, as its save dialog otherwise does ("x.pas" to "x.*").
+QString QtFilterOf(const QString& description) { return description + QStringLiteral(" ()"); }
+
 // Qt's file dialog with the platform's filter meaning and the checks of the options, made when
 // the user confirms a name.
 class FileSaveDialog : public QFileDialog {
@@ -111,6 +138,7 @@ public:
     {
         // Qt's own widgets rather than the desktop's dialog: the checks below need accept().
         setOption(DontUseNativeDialog);
+        setOption(HideNameFilterDetails);
         setAcceptMode(AcceptSave);
         setFileMode(AnyFile);
         // The replace question is ours, asked after the refusals, as the options order it.
@@ -120,21 +148,22 @@ public:
         patternFilter_ = new PatternFilter(this);
         setProxyModel(patternFilter_);
         // The platform's dialog completes nothing: no pop-up of names while typing.
-        NameEdit()->setCompleter(nullptr);
+        if (QLineEdit* name = NameEdit()) name->setCompleter(nullptr);
+        // Wide enough for the name, size, type and date of a file; the user may resize it.
+        const QFontMetrics metrics(font());
+        resize(metrics.averageCharWidth() * 110, metrics.height() * 28);
+        connect(static_cast<QFileSystemModel*>(patternFilter_->sourceModel()), &QFileSystemModel::directoryLoaded, this,
+            [this] { FitColumns(); });
     }
 
     void ShowFilterChoices(const QList<FilterChoice>& choices)
     {
         if (choices.isEmpty()) return;
-        QStringList descriptions;
-        for (const FilterChoice& choice : choices) descriptions.append(choice.description);
-        setNameFilters(descriptions);
-        QComboBox* fileTypes = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        // Qt's handler of a pick would rewrite the extension of the typed name to the pattern's
-        // ("x.pas" becomes "x.*"); the platform leaves the name alone, so the pick is ours alone.
-        disconnect(fileTypes, SIGNAL(activated(int)), this, SLOT(_q_useNameFilter(int)));
-        connect(
-            fileTypes, &QComboBox::activated, this, [this, choices](int index) { UseChoice(choices.value(index)); });
+        QStringList qtFilters;
+        for (const FilterChoice& choice : choices) qtFilters.append(QtFilterOf(choice.description).simplified());
+        setNameFilters(qtFilters);
+        connect(this, &QFileDialog::filterSelected, this,
+            [this, choices, qtFilters](const QString& filter) { UseChoice(choices.value(qtFilters.indexOf(filter))); });
         UseChoice(choices.first());
     }
 
@@ -148,19 +177,19 @@ public:
         if (!lastPath.isEmpty()) selectFile(last.fileName());
     }
 
-    QString ChosenPath() const
-    {
-        const QStringList files = selectedFiles();
-        return files.isEmpty() ? QString() : QDir::cleanPath(files.first());
-    }
+    // The confirmed path, the name exactly as the user typed or picked it.
+    QString ChosenPath() const { return chosen_; }
 
     void accept() override
     {
-        const QString path = ChosenPath();
+        const QString path = TypedPath();
+        // No name: nothing happens, as with Qt.
+        if (path.isEmpty()) return;
         const QFileInfo target(path);
-        // No name, a directory or "..": Qt ignores the press or goes there.
-        if (path.isEmpty() || target.isDir()) {
-            QFileDialog::accept();
+        // A folder or "..": the dialog goes there.
+        if (target.isDir()) {
+            setDirectory(target.absoluteFilePath());
+            if (QLineEdit* name = NameEdit()) name->clear();
             return;
         }
         if (options_.testFlag(TSaveDialog::ofPathMustExist) && !QFileInfo(target.absolutePath()).isDir()) {
@@ -174,20 +203,41 @@ public:
             }
             if (options_.testFlag(TSaveDialog::ofOverwritePrompt) && !ConfirmReplace(target.fileName())) return;
         }
-        QFileDialog::accept();
+        chosen_ = path;
+        // Not QFileDialog::accept(): that would go by the files selected in the list, which
+        // Qt selects while a name is typed, rather than by the name typed.
+        QDialog::accept();
     }
 
 private:
+    // Qt offers no public way to its name box; a test fails when it is no longer there.
     QLineEdit* NameEdit() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
-    void UseChoice(const FilterChoice& choice)
+    QString TypedPath() const
     {
-        patternFilter_->SetPatterns(choice.patterns);
-        // The patterns above decide; Qt's own name filters (set from the description) let all through.
-        static_cast<QFileSystemModel*>(patternFilter_->sourceModel())->setNameFilters({});
+        const QLineEdit* name = NameEdit();
+        if (!name) {
+            const QStringList files = selectedFiles();
+            return files.isEmpty() ? QString() : QDir::cleanPath(files.first());
+        }
+        return name->text().isEmpty() ? QString() : QDir::cleanPath(directory().absoluteFilePath(name->text()));
     }
 
-    void Refuse(const QString& message) { QMessageBox::warning(this, windowTitle(), message); }
+    void UseChoice(const FilterChoice& choice) { patternFilter_->SetPatterns(choice.patterns); }
+
+    // Each column as wide as what it shows, once the folder is read.
+    void FitColumns()
+    {
+        auto* details = findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!details) return;
+        details->header()->resizeSections(QHeaderView::ResizeToContents);
+    }
+
+    void Refuse(const QString& message)
+    {
+        QMessageBox refusal(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+        Ask(refusal);
+    }
 
     bool ConfirmReplace(const QString& name)
     {
@@ -195,25 +245,47 @@ private:
             QMessageBox::Yes | QMessageBox::No, this);
         // A stray Enter keeps the old file.
         question.setDefaultButton(QMessageBox::No);
-        return question.exec() == QMessageBox::Yes;
+        return Ask(question) == QMessageBox::Yes;
+    }
+
+    // Afterwards the dialog is active again, with the focus in the name box, before the user
+    // types on: typing elsewhere would let Qt rewrite the name from the list's selection.
+    int Ask(QMessageBox& box)
+    {
+        const int answer = box.exec();
+        activateWindow();
+        QApplication::setActiveWindow(this);
+        if (QLineEdit* name = NameEdit()) name->setFocus(Qt::OtherFocusReason);
+        return answer;
     }
 
     TSaveDialog::TOptions options_;
     PatternFilter* patternFilter_ = nullptr;
+    QString chosen_;
 };
 
 }  // namespace
 
 TSaveDialog::TSaveDialog(QObject* parent) : QObject(parent) {}
 
-bool TSaveDialog::Execute(QWidget* parent)
+QString TSaveDialog::FilterText() const { return ToQString(filter_); }
+
+void TSaveDialog::SetFilterText(const QString& filter) { filter_ = FromQString(filter); }
+
+bool TSaveDialog::Execute()
 {
+    KeepNoSettingsOfQt();
+    QWidget* parent = Application->activeModalWidget() ? Application->activeModalWidget() : Application->activeWindow();
     FileSaveDialog dialog(parent, options_);
-    dialog.ShowFilterChoices(ParseFilter(filter_));
-    dialog.Offer(fileName_);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    fileName_ = dialog.ChosenPath();
-    return true;
+    dialog.ShowFilterChoices(ParseFilter(ToQString(filter_)));
+    dialog.Offer(QFile::decodeName(QByteArray::fromStdString(fileName_)));
+    bool confirmed = false;
+    {
+        TModalScope modal;
+        confirmed = dialog.exec() == QDialog::Accepted;
+    }
+    if (confirmed) fileName_ = QFile::encodeName(dialog.ChosenPath()).toStdString();
+    return confirmed;
 }
 
 }  // namespace vcl

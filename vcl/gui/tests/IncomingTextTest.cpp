@@ -1,0 +1,197 @@
+// Text that reaches a box from outside: typed, pasted, dropped, inserted as
+// a middle click does, committed by an input method, or set by our code. A
+// one-line box never holds a line break; a character without a code is left
+// out with one beep; the memo keeps its line breaks.
+
+#include "Fixture.h"
+
+#include "Texts.h"
+
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMimeData>
+
+#include <ostream>
+
+namespace {
+
+enum class Way { Typed, Pasted, Dropped, Inserted, InputMethod, Set };
+
+struct IncomingCase {
+    const char* what;
+    const char* box;  // "Edit1", "Combo1" or "Memo1"
+    Way way;
+    const char* given;  // UTF-8
+    const char* shown;  // the box's Text(), Windows-1252 bytes
+    int beeps;
+    int changes;  // change events of the box (the memo has none)
+};
+
+void PrintTo(const IncomingCase& c, std::ostream* out) { *out << c.what; }
+
+const std::vector<IncomingCase> IncomingCases = {
+    // Line breaks: the text up to the first one.
+    {"EditPastedLines", "Edit1", Way::Pasted, "TLine1\nLine2\r\nLine3", "TLine1", 0, 1},
+    {"EditPastedCrLf", "Edit1", Way::Pasted, "BaseA\r\nBaseB", "BaseA", 0, 1},
+    {"EditPastedLoneCr", "Edit1", Way::Pasted, "BaseA\rBaseB", "BaseA", 0, 1},
+    {"EditPastedLeadingBreak", "Edit1", Way::Pasted, "\nLine2", "", 0, 0},
+    {"EditDroppedLines", "Edit1", Way::Dropped, "TLine1\nLine2", "TLine1", 0, 1},
+    {"EditInsertedLines", "Edit1", Way::Inserted, "TLine1\nLine2", "TLine1", 0, 1},
+    {"EditInputMethodLines", "Edit1", Way::InputMethod, "TLine1\nLine2", "TLine1", 0, 1},
+    {"EditSetLines", "Edit1", Way::Set, "TLine1\r\nLine2", "TLine1", 0, 1},
+    {"ComboPastedLines", "Combo1", Way::Pasted, "BaseA\nBaseB", "BaseA", 0, 1},
+    {"ComboDroppedLines", "Combo1", Way::Dropped, "BaseA\nBaseB", "BaseA", 0, 1},
+    {"ComboInputMethodLines", "Combo1", Way::InputMethod, "BaseA\r\nBaseB", "BaseA", 0, 1},
+    {"ComboSetLines", "Combo1", Way::Set, "BaseA\nBaseB", "BaseA", 0, 0},
+    {"MemoPastedLines", "Memo1", Way::Pasted, "first\nsecond\r\nthird", "first\r\nsecond\r\nthird", 0, 0},
+    {"MemoDroppedLines", "Memo1", Way::Dropped, "first\r\nsecond", "first\r\nsecond", 0, 0},
+    {"MemoSetLines", "Memo1", Way::Set, "first\r\nsecond", "first\r\nsecond", 0, 0},
+
+    // Characters without a Windows-1252 code: the rest is kept, one beep.
+    {"EditTypedWithout", "Edit1", Way::Typed, "T中X", "TX", 1, 2},
+    {"EditTypedOnlyWithout", "Edit1", Way::Typed, "中", "", 1, 0},
+    {"EditTypedWithCodes", "Edit1", Way::Typed, "É€", "\xC9\x80", 0, 2},
+    {"EditPastedWithout", "Edit1", Way::Pasted, "TÉcole中X",
+        "T\xC9"
+        "coleX",
+        1, 1},
+    {"EditPastedOnlyWithout", "Edit1", Way::Pasted, "😀😀", "", 1, 0},
+    {"EditDroppedWithout", "Edit1", Way::Dropped, "TÉcole😀X",
+        "T\xC9"
+        "coleX",
+        1, 1},
+    {"EditInsertedWithout", "Edit1", Way::Inserted, "A中B", "AB", 1, 1},
+    {"EditInputMethodWithout", "Edit1", Way::InputMethod, "中文", "", 1, 0},
+    {"EditInputMethodWithCodes", "Edit1", Way::InputMethod, "é", "\xE9", 0, 1},
+    // Left out before the line break: beeps; after it: the line break rule takes it silently.
+    {"EditPastedWithoutBeforeBreak", "Edit1", Way::Pasted, "A中\nB", "A", 1, 1},
+    {"EditPastedWithoutAfterBreak", "Edit1", Way::Pasted, "A\nB中", "A", 0, 1},
+    {"ComboTypedWithout", "Combo1", Way::Typed, "T中X", "TX", 1, 2},
+    {"ComboPastedWithout", "Combo1", Way::Pasted, "TÉcole中X",
+        "T\xC9"
+        "coleX",
+        1, 1},
+    {"ComboInputMethodWithout", "Combo1", Way::InputMethod, "X😀", "X", 1, 1},
+    {"MemoTypedWithout", "Memo1", Way::Typed, "x中y", "xy", 1, 0},
+    {"MemoPastedWithout", "Memo1", Way::Pasted, "a\r\nb中c", "a\r\nbc", 1, 0},
+    {"MemoDroppedWithout", "Memo1", Way::Dropped, "😀ok", "ok", 1, 0},
+    {"MemoInputMethodWithout", "Memo1", Way::InputMethod, "中x", "x", 1, 0},
+};
+
+class IncomingText : public GuiLayer, public ::testing::WithParamInterface<IncomingCase> {
+protected:
+    void SetUp() override
+    {
+        GuiLayer::SetUp();
+        vcl::OnBeep = [this] { ++beeps; };
+    }
+    void TearDown() override
+    {
+        vcl::OnBeep = nullptr;
+        GuiLayer::TearDown();
+    }
+
+    // The widget that takes the text: the line edit of a combo box, the viewport of the memo for a drop.
+    QWidget* Target(Way way) const
+    {
+        const std::string box = GetParam().box;
+        const bool dropped = way == Way::Dropped;
+        if (box == "Combo1") return dropped ? static_cast<QWidget*>(form->Combo1->lineEdit()) : form->Combo1;
+        if (box == "Memo1") return dropped ? form->Memo1->viewport() : static_cast<QWidget*>(form->Memo1);
+        return form->Edit1;
+    }
+
+    std::string Shown() const
+    {
+        const std::string box = GetParam().box;
+        if (box == "Combo1") return form->Combo1->Text().Str();
+        if (box == "Memo1") return form->Memo1->Text().Str();
+        return form->Edit1->Text().Str();
+    }
+
+    void Give(Way way, const QString& text)
+    {
+        const std::string box = GetParam().box;
+        QWidget* target = Target(way);
+        switch (way) {
+        case Way::Typed:
+            Type(target, text);
+            break;
+        case Way::Pasted:
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Way::Dropped: {
+            QMimeData data;
+            data.setText(text);
+            const QPointF place = QRectF(target->rect()).center();
+            QDragEnterEvent enter(place.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QDragMoveEvent move(place.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+            QDropEvent drop(place, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+            ASSERT_TRUE(drop.isAccepted()) << "the drop was not taken";
+            break;
+        }
+        case Way::Inserted:
+            // What a middle click inserts from the selection, where the platform has one.
+            (box == "Combo1" ? form->Combo1->lineEdit() : static_cast<QLineEdit*>(form->Edit1))->insert(text);
+            break;
+        case Way::InputMethod: {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(target, &commit);
+            break;
+        }
+        case Way::Set:
+            const std::string bytes = vcl::FromQString(text);
+            if (box == "Combo1") form->Combo1->SetText(bytes);
+            else if (box == "Memo1") form->Memo1->SetText(bytes);
+            else form->Edit1->SetText(bytes);
+            break;
+        }
+    }
+
+    int beeps = 0;
+};
+
+}  // namespace
+
+TEST_P(IncomingText, OneLineBoxesHoldNoLineBreakAndCharactersWithoutACodeAreLeftOutWithABeep)
+{
+    const IncomingCase& c = GetParam();
+    QWidget* box = form->findChild<QWidget*>(c.box);
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus());
+    form->Log.clear();
+    ASSERT_NO_FATAL_FAILURE(Give(c.way, QString::fromUtf8(c.given)));
+    EXPECT_EQ(Shown(), c.shown);
+    EXPECT_EQ(beeps, c.beeps);
+    EXPECT_EQ(Ran(QString::fromLatin1(c.box) + "Change").size(), c.changes);
+    if (auto* edit = qobject_cast<QLineEdit*>(box); edit || qobject_cast<vcl::TComboBox*>(box)) {
+        const QString shown = edit ? edit->text() : form->Combo1->lineEdit()->text();
+        EXPECT_FALSE(shown.contains(u'\n') || shown.contains(u'\r'));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, IncomingText, ::testing::ValuesIn(IncomingCases),
+    [](const ::testing::TestParamInfo<IncomingCase>& c) { return std::string(c.param.what); });
+
+TEST_F(GuiLayer, APastedLineGoesInAtTheCursorUpToItsLineBreak)
+{
+    form->Edit1->SetText("xy");
+    form->Edit1->setFocus();
+    form->Edit1->setCursorPosition(1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("A\nB"));
+    QTest::keyClick(form->Edit1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->Edit1->Text(), "xAy");
+    EXPECT_EQ(form->Edit1->cursorPosition(), 2);
+
+    // Over a selection, as a paste replaces it.
+    form->Edit1->setSelection(0, 2);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("中Z\r\nW"));
+    QTest::keyClick(form->Edit1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->Edit1->Text(), "Zy");
+}

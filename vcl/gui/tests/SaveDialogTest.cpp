@@ -1,0 +1,316 @@
+// The save dialog driven through Qt's real file dialog: typed names, filter choices, the replace
+// question and the refusals, all answered from inside the modal loop by a ModalDriver.
+
+#include "Fixture.h"
+
+#include "SaveDialog.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest-spi.h>
+
+#include <memory>
+
+using vcl::TSaveDialog;
+using vcl::testing::ModalDriver;
+
+namespace {
+
+const QString PascalFilter = QStringLiteral("Pascal Source (*.PAS)|*.PAS|All files (*.*)|*.*");
+const char* const AllOptions = "ofOverwritePrompt|ofHideReadOnly|ofPathMustExist|ofNoReadOnlyReturn";
+const QByteArray OldContent = "old";
+
+QFileDialog& AsFileDialog(QWidget* box) { return *qobject_cast<QFileDialog*>(box); }
+
+QString NameShown(QWidget* dialog)
+{
+    const QLineEdit* edit = vcl::testing::FileNameBox(dialog);
+    return edit ? edit->text() : QString();
+}
+
+QStringList Sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+QStringList Listed(QWidget* dialog)
+{
+    const auto& view = *dialog->findChild<QListView*>(QStringLiteral("listView"));
+    QStringList names;
+    for (int row = 0; row < view.model()->rowCount(view.rootIndex()); ++row)
+        names.append(view.model()->index(row, 0, view.rootIndex()).data().toString());
+    return Sorted(names);
+}
+
+// The directory is read in the background: give the listing time to become what is expected.
+QStringList ListedOnceSettled(QWidget* dialog, const QStringList& expected)
+{
+    static_cast<void>(QTest::qWaitFor([&] { return Listed(dialog) == Sorted(expected); }, 3000));
+    return Listed(dialog);
+}
+
+ModalDriver::Answer Look(std::function<void(QWidget*)> look, ModalDriver::Answer answer)
+{
+    return ModalDriver::Then(std::move(look), std::move(answer));
+}
+
+class SaveDialog : public GuiLayer {
+protected:
+    void SetUp() override
+    {
+        GuiLayer::SetUp();
+        ASSERT_TRUE(folder_.isValid());
+        for (const char* name : {"a.pas", "B.PAS", "c.txt", "noext", "locked.pas"}) {
+            QFile file(InFolder(QString::fromLatin1(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(OldContent);
+        }
+        ASSERT_TRUE(
+            QFile::setPermissions(InFolder("locked.pas"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("sub")));
+        // With no last path the dialog opens in the current directory.
+        previousCurrent_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+
+        // Set by name and text, as a stored layout does.
+        saveDialog = std::make_unique<TSaveDialog>();
+        ASSERT_TRUE(saveDialog->setProperty("Filter", PascalFilter));
+        ASSERT_TRUE(saveDialog->setProperty("Options", AllOptions));
+        ASSERT_EQ(saveDialog->Options(),
+            TSaveDialog::ofOverwritePrompt | TSaveDialog::ofHideReadOnly | TSaveDialog::ofPathMustExist |
+                TSaveDialog::ofNoReadOnlyReturn);
+    }
+    void TearDown() override
+    {
+        saveDialog.reset();
+        QDir::setCurrent(previousCurrent_);
+        GuiLayer::TearDown();
+    }
+
+    QString InFolder(const QString& name) const { return folder_.path() + u'/' + name; }
+    // A path as FileName gives it: bytes in the file system's encoding.
+    std::string PathInFolder(const QString& name) const { return QFile::encodeName(InFolder(name)).toStdString(); }
+
+    std::unique_ptr<TSaveDialog> saveDialog;
+
+private:
+    QTemporaryDir folder_;
+    QString previousCurrent_;
+};
+
+}  // namespace
+
+TEST_F(SaveDialog, FilterChoicesListFilesRegardlessOfCase)
+{
+    EXPECT_EQ(saveDialog->Filter(), PascalFilter.toStdString());
+    QStringList choices;
+    int choiceInForce = -1;
+    QStringList underPascal;
+    QStringList underAllFiles;
+    QString nameAfterChoosing;
+    ModalDriver driver({Look(
+        [&](QWidget* dialog) {
+            const auto& fileTypes = *dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            for (int index = 0; index < fileTypes.count(); ++index) choices.append(fileTypes.itemText(index));
+            choiceInForce = fileTypes.currentIndex();
+            underPascal = ListedOnceSettled(dialog, {"a.pas", "B.PAS", "locked.pas", "sub"});
+            QTest::keyClicks(vcl::testing::FileNameBox(dialog), QStringLiteral("x.txt"));
+            vcl::testing::ChooseFileType(dialog, 1);
+            underAllFiles = ListedOnceSettled(dialog, {"a.pas", "B.PAS", "c.txt", "locked.pas", "noext", "sub"});
+            nameAfterChoosing = NameShown(dialog);
+        },
+        ModalDriver::Key(Qt::Key_Escape))});
+
+    EXPECT_FALSE(saveDialog->Execute());
+    EXPECT_TRUE(driver.AllAnswered());
+    EXPECT_EQ(choices, QStringList({"Pascal Source (*.PAS)", "All files (*.*)"}));
+    EXPECT_EQ(choiceInForce, 0);
+    EXPECT_EQ(underPascal, Sorted({"a.pas", "B.PAS", "locked.pas", "sub"}));
+    EXPECT_EQ(underAllFiles, Sorted({"a.pas", "B.PAS", "c.txt", "locked.pas", "noext", "sub"}));
+    // Qt alone would have made it "x.*", the extension of the chosen pattern.
+    EXPECT_EQ(nameAfterChoosing, QStringLiteral("x.txt"));
+}
+
+TEST_F(SaveDialog, TypedNameIsReturnedAsTyped)
+{
+    struct Case {
+        const char* what;
+        QString typed;
+        int fileType;
+        QString returned;
+    };
+    const std::vector<Case> cases = {
+        {"no extension", "Blink", 0, "Blink"},
+        {"no extension under All files", "Blink", 1, "Blink"},
+        {"extension in its own case", "Blink.Pas", 0, "Blink.Pas"},
+        {"two dots", "My.Comp.pas", 0, "My.Comp.pas"},
+        {"into a subdirectory", "sub/Unit1", 0, "sub/Unit1"},
+        {"through a parent step", "sub/../Back.pas", 0, "Back.pas"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        saveDialog->SetFileName("");  // each opens in the current directory
+        ModalDriver driver({[&c](QWidget* dialog) {
+            vcl::testing::ChooseFileType(dialog, c.fileType);
+            ModalDriver::TypeFileName(c.typed)(dialog);
+        }});
+        EXPECT_TRUE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+        EXPECT_EQ(saveDialog->FileName(), PathInFolder(c.returned));
+        EXPECT_FALSE(QFile::exists(InFolder(c.returned)));  // naming a file is not writing it
+    }
+}
+
+TEST_F(SaveDialog, LastPathIsOfferedAgainAndKeptOnCancel)
+{
+    QString firstFolder;
+    QString firstName;
+    {
+        ModalDriver driver({Look(
+            [&](QWidget* dialog) {
+                firstFolder = AsFileDialog(dialog).directory().absolutePath();
+                firstName = NameShown(dialog);
+            },
+            ModalDriver::TypeFileName("Unit1.pas"))});
+        EXPECT_TRUE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+    }
+    EXPECT_EQ(firstFolder, InFolder("").chopped(1));
+    EXPECT_EQ(firstName, QString());
+    EXPECT_EQ(saveDialog->FileName(), PathInFolder("Unit1.pas"));
+
+    // Elsewhere now, so only the kept path can bring the dialog back to the folder.
+    ASSERT_TRUE(QDir::setCurrent(InFolder("sub")));
+    QString offeredFolder;
+    QString offeredName;
+    {
+        ModalDriver driver({Look(
+            [&](QWidget* dialog) {
+                offeredFolder = AsFileDialog(dialog).directory().absolutePath();
+                offeredName = NameShown(dialog);
+            },
+            ModalDriver::Key(Qt::Key_Escape))});
+        EXPECT_FALSE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+    }
+    EXPECT_EQ(offeredFolder, InFolder("").chopped(1));
+    EXPECT_EQ(offeredName, QStringLiteral("Unit1.pas"));
+    EXPECT_EQ(saveDialog->FileName(), PathInFolder("Unit1.pas"));
+}
+
+TEST_F(SaveDialog, ReplaceQuestionAnsweredNoKeepsTheDialogOpen)
+{
+    ModalDriver driver({
+        ModalDriver::TypeFileName("a.pas"),
+        ModalDriver::Click("&No"),
+        ModalDriver::Key(Qt::Key_Return),  // still open, the name still in its box
+        ModalDriver::Click("&Yes"),
+    });
+
+    EXPECT_TRUE(saveDialog->Execute());
+    EXPECT_TRUE(driver.AllAnswered());
+    ASSERT_EQ(driver.Seen().size(), 4u);
+    EXPECT_EQ(driver.Seen()[1].text, QStringLiteral("a.pas already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(driver.Seen()[1].defaultButton, QStringLiteral("&No"));
+    EXPECT_EQ(saveDialog->FileName(), PathInFolder("a.pas"));
+    QFile kept(InFolder("a.pas"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), OldContent);
+}
+
+TEST_F(SaveDialog, RefusedNameKeepsTheDialogOpen)
+{
+    struct Case {
+        QString typed;
+        QString refusal;  // {folder} stands for the test's folder
+    };
+    const std::vector<Case> cases = {
+        {"missing/x.pas", "The folder {folder}/missing does not exist.\nChoose an existing folder."},
+        {"a.pas/x.pas", "The folder {folder}/a.pas does not exist.\nChoose an existing folder."},
+        // Refused before any replace question.
+        {"locked.pas", "locked.pas is read-only.\nChoose another name."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QString nameAfterRefusal;
+        ModalDriver driver({
+            ModalDriver::TypeFileName(c.typed),
+            ModalDriver::Click("OK"),
+            Look([&](QWidget* dialog) { nameAfterRefusal = NameShown(dialog); }, ModalDriver::Key(Qt::Key_Escape)),
+        });
+        EXPECT_FALSE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+        ASSERT_EQ(driver.Seen().size(), 3u);
+        EXPECT_EQ(driver.Seen()[1].text, QString(c.refusal).replace("{folder}", InFolder("").chopped(1)));
+        EXPECT_EQ(nameAfterRefusal, c.typed);
+        EXPECT_EQ(saveDialog->FileName(), "");
+    }
+}
+
+TEST_F(SaveDialog, EachOptionGatesItsCheck)
+{
+    struct Case {
+        TSaveDialog::TOption without;
+        QString typed;
+        bool asksToReplace;
+    };
+    const std::vector<Case> cases = {
+        {TSaveDialog::ofPathMustExist, "missing/x.pas", false},
+        {TSaveDialog::ofNoReadOnlyReturn, "locked.pas", true},
+        {TSaveDialog::ofOverwritePrompt, "a.pas", false},
+    };
+    const TSaveDialog::TOptions all = saveDialog->Options();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        saveDialog->SetFileName("");
+        saveDialog->SetOptions(all & ~TSaveDialog::TOptions(c.without));
+        std::vector<ModalDriver::Answer> answers = {ModalDriver::TypeFileName(c.typed)};
+        if (c.asksToReplace) answers.push_back(ModalDriver::Click("&Yes"));
+        ModalDriver driver(answers);
+
+        EXPECT_TRUE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+        ASSERT_EQ(driver.Seen().size(), answers.size());
+        EXPECT_EQ(saveDialog->FileName(), PathInFolder(c.typed));
+        if (c.asksToReplace) {
+            EXPECT_EQ(driver.Seen()[1].text, c.typed + QStringLiteral(" already exists.\nDo you want to replace it?"));
+        }
+    }
+}
+
+// FileName is the path as the file system takes it: the name's characters encoded as it names files.
+TEST_F(SaveDialog, FileNameIsInTheFileSystemsEncoding)
+{
+    const QString typed = QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC.pas");
+    ModalDriver driver({[typed](QWidget* dialog) {
+        vcl::testing::FileNameBox(dialog)->setText(typed);
+        ModalDriver::Key(Qt::Key_Return)(dialog);
+    }});
+    EXPECT_TRUE(saveDialog->Execute());
+    EXPECT_EQ(saveDialog->FileName(), QFile::encodeName(InFolder(typed)).toStdString());
+    EXPECT_EQ(QFile::decodeName(QByteArray::fromStdString(saveDialog->FileName())), InFolder(typed));
+}
+
+// The guard every window test relies on: a wrong answer fails instead of hanging in exec().
+TEST_F(SaveDialog, TheDriverClosesADialogThatNobodyAnswersAndFails)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ModalDriver waitsForAQuestion({ModalDriver::Click("&Yes")}, 200);
+            EXPECT_FALSE(saveDialog->Execute());
+        },
+        "no button \"&Yes\"");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ModalDriver answersNothing({}, 200);
+            EXPECT_FALSE(saveDialog->Execute());
+        },
+        "left open");
+}
