@@ -1,4 +1,4 @@
-// The units the writer produces, compiled by Free Pascal in Delphi mode against
+// The units the writer produces, compiled by Free Pascal (-Mdelphi) against
 // the Lazarus component library: what the designer writes must be a unit a
 // compiler accepts, not only the right bytes.
 #include "UnitWriter.h"
@@ -237,7 +237,7 @@ ComponentDefinition DefinitionOf(const DefinitionRow& row)
 
 }  // namespace
 
-TEST_P(PascalCompileTest, CompilesInDelphiMode)
+TEST_P(PascalCompileTest, Compiles)
 {
     const Toolchain& toolchain = SharedToolchain();
     ASSERT_TRUE(toolchain.missing.empty()) << toolchain.missing;
