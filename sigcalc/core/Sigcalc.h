@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "DosBios.h"
 #include "Texts.h"
@@ -152,18 +153,16 @@ template <DosBios Services> void Sigcalc<Services>::PrintSignature()
 }
 
 // Right-aligned into positions 1 to 7; a value has at most five digits, so position 1
-// is always a blank.
+// is always a blank. The blanks go in first, as one fixed-length fill.
 template <DosBios Services> void Sigcalc<Services>::FormatDecimal(std::uint16_t value)
 {
+    std::memset(OutputField, ' ', 7);
     int position = 7;
     do {
         Field(position) = static_cast<char>('0' + value % 10);
         value = static_cast<std::uint16_t>(value / 10);
         --position;
     } while (value != 0);
-    for (; position >= 1; --position) {
-        Field(position) = ' ';
-    }
 }
 
 // Positions 2 to 5, most significant digit first.

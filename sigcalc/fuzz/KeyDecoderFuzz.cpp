@@ -4,6 +4,9 @@
 // - a digit key comes only from its digit byte or from the keypad's application-mode
 //   sequence ESC O p ... ESC O y (Alt in front allowed); Ctrl+Z and Ctrl+X only from
 //   their own byte;
+// - an escape sequence is one key whatever its length, and a key longer than
+//   LongestKeyNeeded bytes is unmapped; while such a key waits for its end, its first
+//   LongestKeyNeeded bytes wait too and stand as the same key;
 // - on a pipe, the keys are the same whether the bytes arrive in one piece or in two,
 //   split at any point, and the same as the decoder gives over the bytes held whole.
 
@@ -61,6 +64,18 @@ void CheckKeyBytes(KeyCode key, std::span<const std::uint8_t> bytes, std::size_t
     }
     if (key == CtrlZ && !(bytes.size() == 1 && bytes[0] == 0x1A)) Fail("Ctrl+Z from other bytes", offset);
     if (key == CtrlX && !(bytes.size() == 1 && bytes[0] == 0x18)) Fail("Ctrl+X from other bytes", offset);
+    if (bytes.size() > LongestKeyNeeded && key != UnmappedKey) Fail("a long key that is mapped", offset);
+}
+
+// The keyboard keeps only the first LongestKeyNeeded bytes of a key that waits for more.
+void CheckCutKeyWaits(std::span<const std::uint8_t> pending, std::size_t offset)
+{
+    if (pending.size() <= LongestKeyNeeded) return;
+    const auto cut = pending.first(LongestKeyNeeded);
+    if (DecodeKey(cut, true)) Fail("a waiting key cut short no longer waits", offset);
+    const auto cutKey = DecodeKey(cut, false);
+    const auto wholeKey = DecodeKey(pending, false);
+    if (!cutKey || !wholeKey || cutKey->code != wholeKey->code) Fail("a waiting key cut short changes", offset);
 }
 
 // The keys of the bytes held whole, as a pipe gives them once it has ended: while more
@@ -72,7 +87,10 @@ std::vector<KeyCode> DecodeWhole(std::span<const std::uint8_t> input)
     while (offset < input.size()) {
         const auto pending = input.subspan(offset);
         auto key = DecodeKey(pending, true);
-        if (!key) key = DecodeKey(pending, false);
+        if (!key) {
+            CheckCutKeyWaits(pending, offset);
+            key = DecodeKey(pending, false);
+        }
         if (!key) Fail("no key from bytes that have ended", offset);
         if (key->length == 0) Fail("a key of no bytes", offset);
         if (key->length > pending.size()) Fail("a key longer than the bytes left", offset);

@@ -70,12 +70,15 @@ int FirstParameter(std::span<const std::uint8_t> parameters)
     return value;
 }
 
-KeyCode SequenceKey(std::uint8_t introducer, std::span<const std::uint8_t> parameters, std::uint8_t final)
+// `between` holds the parameter and intermediate bytes, in this order.
+KeyCode SequenceKey(std::uint8_t introducer, std::span<const std::uint8_t> between, std::uint8_t final)
 {
     if (final == '~') {
-        return Lookup(TildeKeys, FirstParameter(parameters));
+        return Lookup(TildeKeys, FirstParameter(between));
     }
-    if (introducer == 'O' && parameters.empty()) {
+    // The keypad sends its keys as ESC O and the final byte alone; with anything between,
+    // the final byte names no keypad key.
+    if (introducer == 'O' && between.empty()) {
         if (const KeyCode keypad = Lookup(KeypadKeys, final); keypad != UnmappedKey) {
             return keypad;
         }
@@ -134,7 +137,6 @@ std::optional<DecodedKey> DecodeSequence(std::span<const std::uint8_t> pending, 
     while (end < pending.size() && IsParameterByte(pending[end])) {
         ++end;
     }
-    const std::size_t parametersEnd = end;
     while (end < pending.size() && IsIntermediateByte(pending[end])) {
         ++end;
     }
@@ -150,8 +152,7 @@ std::optional<DecodedKey> DecodeSequence(std::span<const std::uint8_t> pending, 
     if (length >= LongestKeyNeeded) {
         return DecodedKey{UnmappedKey, length};
     }
-    const auto parameters = pending.subspan(2, parametersEnd - 2);
-    return DecodedKey{SequenceKey(introducer, parameters, pending[end]), length};
+    return DecodedKey{SequenceKey(introducer, pending.subspan(2, end - 2), pending[end]), length};
 }
 
 bool StartsSequence(std::span<const std::uint8_t> pending)

@@ -18,8 +18,13 @@ public:
     // Takes the next key into `key`, if the bytes read so far hold a whole one.
     bool TakeKey(KeyCode& key)
     {
-        if (begin_ != end_ && IsSingleByteKey(buffer_[begin_])) {
-            key = AsciiKeyCode(buffer_[begin_++]);
+        if (begin_ == end_) {
+            return TakeDecodedKey(key);
+        }
+        const std::uint8_t first = buffer_[begin_];
+        if (IsSingleByteKey(first)) {
+            key = AsciiKeyCode(first);
+            ++begin_;
             return true;
         }
         return TakeDecodedKey(key);

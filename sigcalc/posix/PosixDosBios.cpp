@@ -46,14 +46,23 @@ int OpenTerminalForDisplay()
     return above;
 }
 
+// The echo of a scripted run is usually sent to /dev/null; then it need not be made.
+bool IsNullDevice(int fd)
+{
+    struct stat status {};
+    struct stat nullDevice {};
+    return fstat(fd, &status) == 0 && stat("/dev/null", &nullDevice) == 0 && S_ISCHR(status.st_mode) &&
+        S_ISCHR(nullDevice.st_mode) && status.st_rdev == nullDevice.st_rdev;
+}
+
 // The operator's display: the controlling terminal, else standard error unless that is
-// standard output itself; -1 for none.
+// standard output itself or /dev/null; -1 for none.
 int OpenDisplay()
 {
     if (const int terminalFd = OpenTerminalForDisplay(); terminalFd >= 0) {
         return terminalFd;
     }
-    if (SameFile(STDERR_FILENO, STDOUT_FILENO)) {
+    if (SameFile(STDERR_FILENO, STDOUT_FILENO) || IsNullDevice(STDERR_FILENO)) {
         return -1;
     }
     return STDERR_FILENO;

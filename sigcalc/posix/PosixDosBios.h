@@ -40,9 +40,13 @@ public:
         return WaitForKey();
     }
 
-    // A display that is no terminal and shares no screen takes the bare character.
+    // A display that is no terminal and shares no screen takes the bare character; with
+    // no display at all the echo is dropped here, before it costs a buffer.
     void TeletypeOutput(char character, std::uint8_t page, std::uint8_t colour)
     {
+        if (displayFd_ < 0) {
+            return;
+        }
         if (screenShared_ || displayIsTerminal_) {
             ShowOnScreen(character, page, colour);
             return;

@@ -61,6 +61,7 @@ const WholeKeysCase WholeKeyCases[] = {
     {"UnknownSequence", "\x1b[200~", {UnmappedKey}},
     {"KeypadDigits", "\x1bOp\x1bOq\x1bOy", {0x5230, 0x4F31, 0x4939}},
     {"KeypadEnter", "\x1bOM", {0xE00D}},
+    {"KeypadFinalAfterOtherBytesIsNoDigit", "\x1bO)p\x1bO1y\x1bO1;2q", {UnmappedKey, UnmappedKey, UnmappedKey}},
     {"Utf8Characters", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", {UnmappedKey, UnmappedKey, UnmappedKey}},
     {"AltLetter",
         "\x1b"
