@@ -2,6 +2,7 @@
 // another designer keeps, links, FIFOs, devices, a byte-order mark.
 
 #include "Inicombo.h"
+#include "LockHolder.h"
 #include "WindowFixture.h"
 
 #include <QDir>
@@ -63,55 +64,7 @@ void LeaveByTab(QWidget* box)
     ASSERT_FALSE(box->hasFocus()) << box->objectName().toStdString();
 }
 
-// Holds an exclusive lock on a file from another process, as a second designer
-// or `flock` in a shell does, until released or destroyed.
-class LockHolder {
-public:
-    explicit LockHolder(const fs::path& path)
-    {
-        int ready[2];
-        int release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-        child_ = ::fork();
-        if (child_ == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            const int fd = ::open(path.c_str(), O_RDONLY);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
-            (void)!::write(ready[1], "L", 1);
-            // Held until told, or until the test is long gone.
-            pollfd released{release[0], POLLIN, 0};
-            ::poll(&released, 1, static_cast<int>(std::chrono::milliseconds(Deadline).count()));
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        release_ = release[1];
-        pollfd locked{ready[0], POLLIN, 0};
-        char got = 0;
-        held_ = ::poll(&locked, 1, static_cast<int>(std::chrono::milliseconds(Deadline).count())) == 1 &&
-            ::read(ready[0], &got, 1) == 1;
-        ::close(ready[0]);
-    }
-    ~LockHolder() { Release(); }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-    bool Held() const { return held_; }
-    void Release()
-    {
-        if (child_ <= 0) return;
-        ::close(release_);
-        int status = 0;
-        ::waitpid(child_, &status, 0);
-        child_ = -1;
-    }
-
-private:
-    pid_t child_ = -1;
-    int release_ = -1;
-    bool held_ = false;
-};
+using vcl::testing::LockHolder;
 
 // Ends the test process should a start block for good, as it would in the
 // open of a FIFO; a test that hangs reports nothing.
@@ -160,7 +113,7 @@ TEST_F(IniFileSystemTest, ALockThatStaysEndsTheStoreWithTheErrorAndTheWindowGoes
     const std::string file = "[Lists]\nclasses=TComponent|TMine|\n";
     Store(Name(), file);
     ASSERT_NO_FATAL_FAILURE(Start());
-    LockHolder holder(Name());
+    LockHolder holder(Name(), Deadline);
     ASSERT_TRUE(holder.Held());
     ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->CBase, "TLocked"));
     const auto start = std::chrono::steady_clock::now();

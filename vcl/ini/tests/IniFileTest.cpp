@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "Exceptions.h"
+#include "LockHolder.h"
 #include "PrivateProfile.h"
 
 #include <gtest/gtest.h>
@@ -811,54 +812,7 @@ TEST_F(HostileFileTest, TheUsersFileIsNeverDestroyed)
     }
 }
 
-// Holds an exclusive lock on a file from a child process until released or destroyed.
-class LockHolder {
-public:
-    explicit LockHolder(const fs::path& path)
-    {
-        int ready[2];
-        int release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-        child_ = ::fork();
-        if (child_ == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            const int fd = ::open(path.c_str(), O_RDONLY);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
-            (void)!::write(ready[1], "L", 1);
-            // Held until told, or until the parent is long gone.
-            pollfd released{release[0], POLLIN, 0};
-            ::poll(&released, 1, static_cast<int>(std::chrono::milliseconds(Deadline).count()));
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        release_ = release[1];
-        pollfd locked{ready[0], POLLIN, 0};
-        char got = 0;
-        held_ = ::poll(&locked, 1, static_cast<int>(std::chrono::milliseconds(Deadline).count())) == 1 &&
-            ::read(ready[0], &got, 1) == 1;
-        ::close(ready[0]);
-    }
-    ~LockHolder() { Release(); }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-
-    bool Held() const { return held_; }
-    void Release()
-    {
-        if (child_ <= 0) return;
-        ::close(release_);
-        int status = 0;
-        ::waitpid(child_, &status, 0);
-        child_ = -1;
-    }
-
-private:
-    pid_t child_ = -1;
-    int release_ = -1;
-    bool held_ = false;
-};
+using vcl::testing::LockHolder;
 
 TEST_F(HostileFileTest, AWriteGivesUpOnALockThatStaysAndAReadDoesNotWait)
 {
@@ -879,7 +833,7 @@ TEST_F(HostileFileTest, AWriteGivesUpOnALockThatStaysAndAReadDoesNotWait)
         if (c.throughLink) fs::create_symlink(Target(), Name());
         const FileState before = StateOf(file);
 
-        LockHolder holder(file);
+        LockHolder holder(file, Deadline);
         ASSERT_TRUE(holder.Held());
         TIniFile ini(iniName);
         EXPECT_EQ(ini.ReadString("Lists", "classes", ""), "Old|");
