@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,9 @@
 
 namespace vcl {
 namespace {
+
+// How long a write waits for another writer's lock on one file before it gives up.
+constexpr std::chrono::milliseconds ProfileLockWait{2000};
 
 // ---------------------------------------------------------------------------------------------
 // The text of a profile file
@@ -133,6 +137,36 @@ std::string_view ByteOrderMarkOf(std::string_view text)
 {
     constexpr std::string_view Mark = "\xEF\xBB\xBF";
     return text.starts_with(Mark) ? Mark : std::string_view();
+}
+
+// The text, without a byte-order mark, with key in section set to value.
+std::string SetValueInText(
+    std::string_view text, std::string_view section, std::string_view key, std::string_view value)
+{
+    const KeyPlace place = LocateKey(text, section, key);
+    const std::string_view lineEnd = LineEndOf(text);
+    std::string result(text);
+    if (place.keyFound) {
+        result.replace(place.valueBegin, place.valueEnd - place.valueBegin, value);
+        return result;
+    }
+
+    std::string keyLine;
+    keyLine.append(key).append("=").append(value).append(lineEnd);
+    if (place.sectionFound) {
+        const Line& anchor = place.lastLineOfSection;
+        // Only the text's last line lacks a line end.
+        if (!anchor.HasLineEnd()) keyLine.insert(0, ClosingLineEnd(text, lineEnd));
+        result.insert(anchor.next, keyLine);
+        return result;
+    }
+
+    if (!text.empty()) {
+        if (!result.ends_with('\n')) result.append(ClosingLineEnd(result, lineEnd));
+        if (!EndsInBlankLine(result)) result.append(lineEnd);
+    }
+    result.append("[").append(section).append("]").append(lineEnd).append(keyLine);
+    return result;
 }
 
 bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
@@ -392,31 +426,7 @@ std::string SetProfileValue(
     std::string_view text, std::string_view section, std::string_view key, std::string_view value)
 {
     const std::string_view mark = ByteOrderMarkOf(text);
-    text.remove_prefix(mark.size());
-    const KeyPlace place = LocateKey(text, section, key);
-    const std::string_view lineEnd = LineEndOf(text);
-    std::string result(mark);
-    result.append(text);
-    if (place.keyFound) {
-        result.replace(mark.size() + place.valueBegin, place.valueEnd - place.valueBegin, value);
-        return result;
-    }
-
-    std::string keyLine;
-    keyLine.append(key).append("=").append(value).append(lineEnd);
-    if (place.sectionFound) {
-        const Line& anchor = place.lastLineOfSection;
-        if (!anchor.HasLineEnd()) keyLine.insert(0, ClosingLineEnd(text.substr(0, anchor.end), lineEnd));
-        result.insert(mark.size() + anchor.next, keyLine);
-        return result;
-    }
-
-    if (!text.empty()) {
-        if (!result.ends_with('\n')) result.append(ClosingLineEnd(result, lineEnd));
-        if (!EndsInBlankLine(std::string_view(result).substr(mark.size()))) result.append(lineEnd);
-    }
-    result.append("[").append(section).append("]").append(lineEnd).append(keyLine);
-    return result;
+    return std::string(mark).append(SetValueInText(text.substr(mark.size()), section, key, value));
 }
 
 std::string ReadProfileString(

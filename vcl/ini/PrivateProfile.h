@@ -35,7 +35,6 @@
 
 #include "ShortString.h"
 
-#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -49,9 +48,6 @@ inline constexpr std::size_t ProfileValueLimit = ShortString::MaxLength;
 // A profile of pick lists is a few hundred bytes; a file larger than this is no profile of ours.
 // Reading looks at its first ProfileFileLimit bytes only, and writing refuses it.
 inline constexpr std::size_t ProfileFileLimit = 1024 * 1024;
-
-// How long a write waits for another writer's lock on one file before it gives up.
-inline constexpr std::chrono::milliseconds ProfileLockWait{2000};
 
 // Where the profile file of this name lives. A bare name (no "/") lives in the user's
 // configuration directory: $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config.
@@ -81,7 +77,7 @@ std::string ReadProfileString(
 // replaced (or created, for a link that leads nowhere yet) and the link stays a link.
 // The write does not happen when the file is no regular file, is larger than ProfileFileLimit,
 // may not be written by this user (access() decides), or stays locked by another writer for
-// ProfileLockWait without being replaced.
+// about 2 s without being replaced.
 // Returns false when the write did not happen, in which case the file is as it was.
 bool WriteProfileString(
     std::string_view fileName, std::string_view section, std::string_view key, std::string_view value);
