@@ -106,12 +106,19 @@ std::vector<FoundKey> ReachableKeys(std::string_view text)
     return keys;
 }
 
-std::optional<std::string_view> ModelValue(std::string_view text, std::string_view section, std::string_view key)
+// The value of a key among the reachable keys of the text.
+std::optional<std::string_view> ValueAmong(
+    const std::vector<FoundKey>& keys, std::string_view text, std::string_view section, std::string_view key)
 {
-    for (const FoundKey& found : ReachableKeys(text))
+    for (const FoundKey& found : keys)
         if (Same(found.section, section) && Same(found.key, key))
             return text.substr(found.valueBegin, found.valueEnd - found.valueBegin);
     return std::nullopt;
+}
+
+std::optional<std::string_view> ModelValue(std::string_view text, std::string_view section, std::string_view key)
+{
+    return ValueAmong(ReachableKeys(text), text, section, key);
 }
 
 bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
@@ -240,12 +247,13 @@ void CheckWrite(std::string_view before, std::string_view section, std::string_v
     if (!StorableNames(section, key)) return;
 
     CheckReads(after);
-    if (ModelValue(after, section, key) != value) Fail("the value written is not read back", section, key);
+    const std::vector<FoundKey> afterKeys = ReachableKeys(after);
+    if (ValueAmong(afterKeys, after, section, key) != value) Fail("the value written is not read back", section, key);
     CheckReadOfFile(path, after, section, key);
     for (const FoundKey& other : ReachableKeys(before)) {
         if (Same(other.section, section) && Same(other.key, key)) continue;
         const std::string_view was = before.substr(other.valueBegin, other.valueEnd - other.valueBegin);
-        if (ModelValue(after, other.section, other.key) != was)
+        if (ValueAmong(afterKeys, after, other.section, other.key) != was)
             Fail("another key changed its value", other.section, other.key);
     }
 }
