@@ -67,17 +67,6 @@ TEST(PropertyList, FindsNamesFoldingOnlyAsciiLetters)
     EXPECT_EQ(PropertyList().FindByName("Value1"), std::nullopt);
 }
 
-// A name is a short text: past its 255th byte nothing counts, as when it was stored.
-TEST(PropertyList, FindsALongNameByItsFirst255Bytes)
-{
-    const std::string stored = std::string(255, 'n');
-    PropertyList list;
-    list.AddOrReplace(Property(stored + std::string(45, 'x')));
-    ASSERT_EQ(Labels(list), std::vector<std::string>{stored});
-    EXPECT_EQ(list.FindByName(stored + std::string(45, 'y')), 0);
-    EXPECT_EQ(list.FindByName(std::string(254, 'N')), std::nullopt);
-}
-
 TEST(PropertyList, ReplacementKeepsLabelAndPosition)
 {
     PropertyList list;
@@ -101,13 +90,18 @@ TEST(PropertyList, ReplacementKeepsLabelAndPosition)
     EXPECT_EQ(empty.Count(), 0);
 }
 
+// A name is a short text: past its 255th byte nothing counts, as when it was stored.
 TEST(PropertyList, LongNamesAreCutTo255AndStillFound)
 {
+    const std::string stored(255, 'n');
     const std::string name300(300, 'n');
     PropertyList list;
     list.AddOrReplace(Property(name300, "Integer"));
     EXPECT_EQ(list.EntryAt(0).Label.Length(), 255u);
     EXPECT_EQ(list.EntryAt(0).Values.PropName.Length(), 255u);
+    ASSERT_EQ(Labels(list), std::vector<std::string>{stored});
+    EXPECT_EQ(list.FindByName(stored + std::string(45, 'y')), 0);
+    EXPECT_EQ(list.FindByName(std::string(254, 'N')), std::nullopt);
     EXPECT_EQ(list.AddOrReplace(Property(name300, "Boolean")), 0);
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list.EntryAt(0).Values.PropTypeName, "Boolean");

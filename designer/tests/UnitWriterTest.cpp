@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <pwd.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -278,7 +279,7 @@ TEST_F(UnitWriterTest, ModeDeniedCreationKeepsTheOldFile)
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (nobody &&
-            (::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+            (::setgroups(0, nullptr) != 0 || ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
                 ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)) {
             ::_exit(3);
         }
