@@ -118,6 +118,7 @@ TPropVals Values(Script& script)
 // The plain model of the list
 // ---------------------------------------------------------------------------------------------
 
+// Folded here, not through the names code under test, so that a fault there shows.
 char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string Folded(std::string_view text)

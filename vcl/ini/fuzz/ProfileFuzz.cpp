@@ -50,6 +50,7 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, text.find_last_not_of(Blanks) - first + 1);
 }
 
+// Folded here, not through the names code under test, so that a fault there shows.
 char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool Same(std::string_view a, std::string_view b)
