@@ -18,10 +18,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -215,9 +217,20 @@ void BM_Run(benchmark::State& state, Program program, Sink sink)
             state.ResumeTiming();
         }
         const RunResult run = Run(command, workload.script, sink, workload.outputFile);
-        const bool sizeKnown = sink == Sink::Pipe;
-        if (!WIFEXITED(run.waitStatus) || WEXITSTATUS(run.waitStatus) != 0 ||
-            (sizeKnown && run.pipedBytes != workload.outputBytes)) {
+        // /dev/null keeps no count of what it took.
+        std::size_t writtenBytes = workload.outputBytes;
+        if (sink == Sink::Pipe) {
+            writtenBytes = run.pipedBytes;
+        } else if (sink == Sink::File) {
+            state.PauseTiming();
+            std::error_code error;
+            writtenBytes = static_cast<std::size_t>(std::filesystem::file_size(workload.outputFile, error));
+            state.ResumeTiming();
+            if (error) {
+                writtenBytes = 0;
+            }
+        }
+        if (!WIFEXITED(run.waitStatus) || WEXITSTATUS(run.waitStatus) != 0 || writtenBytes != workload.outputBytes) {
             state.SkipWithError("the run failed or wrote the wrong number of bytes");
             break;
         }

@@ -1,12 +1,11 @@
 #include "CommandLine.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include <unistd.h>
+
+#include "Output.h"
 
 namespace sigcalc {
 namespace {
@@ -33,30 +32,14 @@ constexpr int Success = 0;
 constexpr int OutputFailed = 1;
 constexpr int WrongArgument = 2;
 
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // Like the dialogue's own output: a failed write is told and gives status 1.
 int Answer(std::string_view text)
 {
-    if (WriteAll(STDOUT_FILENO, text)) {
+    const int error = WriteAll(STDOUT_FILENO, text.data(), text.size());
+    if (error == 0) {
         return Success;
     }
-    const std::string message = std::string("sigcalc: cannot write to standard output: ") + std::strerror(errno) + "\n";
-    std::signal(SIGPIPE, SIG_IGN);
-    WriteAll(STDERR_FILENO, message);
+    ReportOutputError(error);
     return OutputFailed;
 }
 
@@ -72,8 +55,9 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv)
     for (int index = 1; index < argc; ++index) {
         const std::string_view argument = argv[index];
         if (!IsHelp(argument) && argument != "--version") {
-            const std::string message = "sigcalc: unexpected argument '" + std::string(argument) + "'\n";
-            WriteAll(STDERR_FILENO, message + std::string(Usage));
+            const std::string message =
+                "sigcalc: unexpected argument '" + std::string(argument) + "'\n" + std::string(Usage);
+            WriteAll(STDERR_FILENO, message.data(), message.size());
             return WrongArgument;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <string>
 
 #include <unistd.h>
 
@@ -26,36 +28,44 @@ void OutputBuffer::Flush()
 
 void OutputBuffer::WriteOut(const char* bytes, std::size_t length)
 {
-    if (fd_ < 0 || writeError_ != 0 || length == 0) {
+    if (writeError_ != 0 || length == 0) {
         return;
     }
     if (brokenPipe_ == BrokenPipe::EndsProgram) {
-        WriteAll(bytes, length);
+        writeError_ = WriteAll(fd_, bytes, length);
         return;
     }
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction previous {};
     sigaction(SIGPIPE, &ignore, &previous);
-    WriteAll(bytes, length);
+    writeError_ = WriteAll(fd_, bytes, length);
     sigaction(SIGPIPE, &previous, nullptr);
 }
 
-void OutputBuffer::WriteAll(const char* bytes, std::size_t length)
+int WriteAll(int fd, const char* bytes, std::size_t length)
 {
     while (length > 0) {
-        const ssize_t written = write(fd_, bytes, length);
+        const ssize_t written = write(fd, bytes, length);
         if (written < 0 && errno == EINTR) {
             continue;
         }
         if (written <= 0) {
             // A write that takes nothing of a non-empty piece would never end.
-            writeError_ = written < 0 ? errno : EIO;
-            return;
+            return written < 0 ? errno : EIO;
         }
         bytes += written;
         length -= static_cast<std::size_t>(written);
     }
+    return 0;
+}
+
+void ReportOutputError(int error)
+{
+    const std::string message = std::string("sigcalc: cannot write to standard output: ") + std::strerror(error) + "\n";
+    // A standard error nobody reads must not turn the exit status into a SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message.data(), message.size());
 }
 
 }  // namespace sigcalc

@@ -6,8 +6,14 @@
 
 namespace sigcalc {
 
+// Writes all `length` bytes to `fd`; returns 0, or the errno of the write that failed.
+int WriteAll(int fd, const char* bytes, std::size_t length);
+
+// Tells on standard error that standard output could not be written.
+void ReportOutputError(int error);
+
 // Stands in for the console's character output: bytes gathered here and written out in
-// large pieces, so a scripted run costs few system calls. A negative fd writes nothing.
+// large pieces, so a scripted run costs few system calls.
 class OutputBuffer {
 public:
     // What a write to a pipe nobody reads does: end the program by SIGPIPE, as output
@@ -48,7 +54,6 @@ public:
 private:
     void WriteLarge(const char* bytes, std::size_t length);
     void WriteOut(const char* bytes, std::size_t length);
-    void WriteAll(const char* bytes, std::size_t length);
 
     int fd_;
     BrokenPipe brokenPipe_;

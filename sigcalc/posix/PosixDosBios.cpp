@@ -1,9 +1,5 @@
 #include "PosixDosBios.h"
 
-#include <csignal>
-#include <cstring>
-#include <string>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,10 +142,7 @@ void PosixDosBios::FlushAll()
 void PosixDosBios::EndWithOutputError(int error)
 {
     terminal_.Restore();
-    const std::string message = std::string("sigcalc: cannot write to standard output: ") + std::strerror(error) + "\n";
-    // A standard error nobody reads must not turn the exit status into a SIGPIPE.
-    std::signal(SIGPIPE, SIG_IGN);
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message.data(), message.size());
+    ReportOutputError(error);
     _exit(1);
 }
 

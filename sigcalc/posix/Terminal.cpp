@@ -12,7 +12,8 @@ namespace {
 /* ======================= State the signal handlers share =================== */
 
 // Set before any handler is installed, then changed only with every signal blocked or
-// inside a handler, which runs with every signal blocked too.
+// inside a handler, which runs with every signal blocked too (the stop handler, once
+// continued, all but its own signal).
 int terminalFd = -1;
 termios originalSettings{};
 volatile std::sig_atomic_t terminalIsRaw = 0;
@@ -137,7 +138,8 @@ void EnterRawMode()
     if (!wasRaw && tcgetattr(terminalFd, &originalSettings) != 0) {
         return;
     }
-    // Marked raw before the switch, so a signal arriving in between still restores.
+    // The stop handler gets here with its own signal unblocked: marked raw before the
+    // switch, so a second stop in between still restores.
     terminalIsRaw = 1;
     if (!ApplySettings(RawSettings(originalSettings)) && !wasRaw) {
         terminalIsRaw = 0;

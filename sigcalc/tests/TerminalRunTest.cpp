@@ -209,6 +209,17 @@ TEST_P(TerminalStopTest, StopRestoresAndContinueEntersRawModeAgain)
     session.Type("1\r1\r");
     EXPECT_EQ(session.ReadUntil(NodePrompt),
         Echo("1") + TerminalPrompt + Echo("1") + Signature("     16 0010h") + NodePrompt);
+
+    // Stopped again: the handler is there for the second stop too.
+    session.Signal(row.signalNumber);
+    const auto stoppedAgain = session.WaitForStop();
+    ASSERT_TRUE(stoppedAgain.has_value()) << "not stopped again";
+    ASSERT_TRUE(WIFSTOPPED(*stoppedAgain) && WSTOPSIG(*stoppedAgain) == row.signalNumber)
+        << "wait status " << *stoppedAgain;
+    EXPECT_TRUE(SameSettings(session.CurrentSettings(), changedWhileStopped));
+    session.Signal(SIGCONT);
+    ASSERT_TRUE(session.WaitForRawMode());
+
     session.Type("\x18");
     const auto status = session.WaitForExit();
     ASSERT_TRUE(status.has_value()) << "still running";
