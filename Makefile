@@ -4,9 +4,24 @@
 # make fuzz:  build the fuzz targets with clang and run each FUZZ_SECONDS; stops at the first fault
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-# Folder and target of each fuzz target; each grows its corpus in build-fuzz/corpus/.
-FUZZ_TARGETS = sigcalc/fuzz:sigcalc_key_fuzz vcl/core/fuzz:vcl_windows1252_fuzz \
-  vcl/ini/fuzz:vcl_profile_fuzz designer/model/fuzz:torwick_definition_fuzz
+# Each fuzz target by its path in the build tree; each grows its corpus in build-fuzz/corpus/.
+FUZZ_TARGETS = sigcalc/fuzz/sigcalc_key_fuzz vcl/core/fuzz/vcl_windows1252_fuzz \
+  vcl/ini/fuzz/vcl_profile_fuzz designer/model/fuzz/torwick_definition_fuzz
+
+# The options of the tested builds.
+RELEASE = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORWICK_WERROR=ON
+SANITIZED = -DCMAKE_BUILD_TYPE=Debug -DTORWICK_WERROR=ON -DTORWICK_SANITIZE=ON
+
+# Configures the build tree $(1) with the options $(2) and builds it.
+define configure-and-build
+	cmake -S . -B $(1) $(2)
+	cmake --build $(1) -j $(JOBS)
+endef
+
+# Runs every test of the build tree $(1).
+define run-tests
+	cd $(1) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j $(JOBS)
+endef
 
 .PHONY: run check stress fuzz deps build format
 
@@ -14,35 +29,31 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build -j $(JOBS)
+	$(call configure-and-build,build,-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 
 run: build
 	@scripts/start-torwick build
 
 check: deps
 	scripts/check-format
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORWICK_WERROR=ON
-	cmake --build build -j $(JOBS)
-	cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j $(JOBS)
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTORWICK_WERROR=ON -DTORWICK_SANITIZE=ON
-	cmake --build build-asan -j $(JOBS)
-	cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j $(JOBS)
+	$(call configure-and-build,build,$(RELEASE))
+	$(call run-tests,build)
+	$(call configure-and-build,build-asan,$(SANITIZED))
+	$(call run-tests,build-asan)
 
 stress: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORWICK_WERROR=ON
-	cmake --build build -j $(JOBS)
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTORWICK_WERROR=ON -DTORWICK_SANITIZE=ON
-	cmake --build build-asan -j $(JOBS)
+	$(call configure-and-build,build,$(RELEASE))
+	$(call configure-and-build,build-asan,$(SANITIZED))
 	scripts/stress build build-asan
+
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTORWICK_FUZZ=ON
-	cmake --build build-fuzz -j $(JOBS) --target $(foreach target,$(FUZZ_TARGETS),$(lastword $(subst :, ,$(target))))
+	cmake --build build-fuzz -j $(JOBS) --target $(notdir $(FUZZ_TARGETS))
 	@for target in $(FUZZ_TARGETS); do \
-	  folder=$${target%%:*}; name=$${target#*:}; \
+	  name=$${target##*/}; folder=$${target%/*}; \
 	  mkdir -p build-fuzz/corpus/$$name; \
 	  echo "== $$name, $(FUZZ_SECONDS) s"; \
-	  build-fuzz/$$folder/$$name -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	  build-fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	    -artifact_prefix=build-fuzz/$$name- build-fuzz/corpus/$$name $$folder/corpus || exit 1; \
 	done
 

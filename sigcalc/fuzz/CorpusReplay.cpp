@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,11 @@ namespace {
 void Replay(const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
+    // A mistyped path would otherwise replay as an empty input and pass.
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", file.c_str());
+        std::exit(1);
+    }
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::printf("%s (%zu bytes)\n", file.c_str(), bytes.size());
     std::fflush(stdout);
@@ -34,11 +40,17 @@ int main(int argc, char** argv)
             ++replayed;
             continue;
         }
+        std::size_t inFolder = 0;
         for (const auto& entry : std::filesystem::directory_iterator(named)) {
             if (!entry.is_regular_file()) continue;
             Replay(entry.path());
-            ++replayed;
+            ++inFolder;
         }
+        if (inFolder == 0) {
+            std::fprintf(stderr, "no file in %s\n", named.c_str());
+            return 1;
+        }
+        replayed += inFolder;
     }
     if (replayed == 0) {
         std::fprintf(stderr, "no input to replay\n");
