@@ -24,15 +24,18 @@ void TIniCombo::LoadItems()
     const std::string value = vcl::TIniFile(Filename.Str()).ReadString(Section, Item, "");
     // An empty value keeps the list as it is: that is how the built-in list serves.
     if (value.empty()) return;
+    // An entry too long to be stored stays listed for this run, so that the
+    // box can show it again after ComboExit instead of an empty text.
+    std::vector<vcl::ShortString> unstored;
+    for (int index = 0; index < Items().Count(); ++index)
+        if (Items()[index].Length() + 1 > vcl::ShortString::MaxLength) unstored.push_back(Items()[index]);
     SetText("");
     Items().Clear();
     std::string_view rest = value;
     for (std::size_t end; (end = rest.find(Separator)) != std::string_view::npos; rest.remove_prefix(end + 1))
         Items().Add(rest.substr(0, end));
     if (!rest.empty()) Items().Add(rest);
-    // An entry too long to be stored stays listed for this run, so that the
-    // box can show it again after ComboExit instead of an empty text.
-    for (const vcl::ShortString& entry : unstored_) Items().Add(entry);
+    for (const vcl::ShortString& entry : unstored) Items().Add(entry);
     SetItemIndex(-1);
 }
 
@@ -41,15 +44,11 @@ void TIniCombo::SaveItems()
     // The value holds at most 255 bytes. The oldest entries give way first, so
     // the newest one is always kept; an entry that cannot fit even alone is left out.
     std::vector<vcl::ShortString> kept;
-    std::vector<vcl::ShortString> unstored;
     std::size_t length = 0;
     for (int index = Items().Count() - 1; index >= 0; --index) {
         vcl::ShortString entry = Items()[index];
         const std::size_t size = entry.Length() + 1;
-        if (size > vcl::ShortString::MaxLength) {
-            unstored.insert(unstored.begin(), std::move(entry));
-            continue;
-        }
+        if (size > vcl::ShortString::MaxLength) continue;
         if (length + size > vcl::ShortString::MaxLength) break;
         length += size;
         kept.push_back(std::move(entry));
@@ -57,7 +56,6 @@ void TIniCombo::SaveItems()
     std::string value;
     for (auto entry = kept.rbegin(); entry != kept.rend(); ++entry) (value += entry->View()) += Separator;
     vcl::TIniFile(Filename.Str()).WriteString(Section, Item, value);
-    unstored_ = std::move(unstored);
 }
 
 int TIniCombo::IndexOf(std::string_view text)

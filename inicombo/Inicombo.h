@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <string_view>
-#include <vector>
 
 // The INI file's name, handed to the INI services unchanged.
 using TIniFileName = vcl::ShortString;
@@ -39,9 +38,6 @@ public:
     int IndexOf(std::string_view text);
 
 private:
-    // What the last SaveItems left out because it could not fit even alone.
-    std::vector<vcl::ShortString> unstored_;
-
     QString FilenameText() const;
     void SetFilenameText(const QString& text);
     QString SectionText() const;

@@ -9,7 +9,7 @@ namespace vcl {
 
 namespace {
 
-// Its caption is what the panel shows; a status line reads it as its name.
+// A status line reads as one; its name is its caption, set as the caption changes.
 class PanelAccessible : public QAccessibleWidget {
 public:
     explicit PanelAccessible(TPanel* panel) : QAccessibleWidget(panel), panel_(panel) {}
@@ -17,11 +17,6 @@ public:
     QAccessible::Role role() const override
     {
         return panel_->StatusLine() ? QAccessible::StatusBar : QAccessibleWidget::role();
-    }
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name && panel_->StatusLine()) return panel_->property("Caption").toString();
-        return QAccessibleWidget::text(kind);
     }
 
 private:
@@ -66,8 +61,7 @@ QAccessibleInterface* LayerInterface(const QString& className, QObject* object)
 
 void InstallAccessibleInterfaces()
 {
-    // Once in the list, and last, so that it comes before Qt's own.
-    QAccessible::removeFactory(LayerInterface);
+    // Installed after Qt's own, so that it is asked first.
     QAccessible::installFactory(LayerInterface);
 }
 

@@ -4,8 +4,8 @@
 
 namespace vcl {
 
-// Installs the readings for the controls built after it; each new application
-// object starts with Qt's own alone, so every such control calls it.
+// Installs the readings for the controls built after it; the application object
+// calls it once it is built, as each new one starts with Qt's own alone.
 void InstallAccessibleInterfaces();
 
 }  // namespace vcl

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "Accessibility.h"
 #include "Controls.h"
 #include "Exceptions.h"
 #include "Forms.h"
@@ -8,6 +9,7 @@
 #include <QCursor>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QSettings>
 
 #include <algorithm>
 
@@ -21,6 +23,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv), p
     // The program ends when its main form closes, not with its last window.
     setQuitOnLastWindowClosed(false);
     installEventFilter(this);
+    // Qt's file dialog keeps its history in a settings file of its own; the program writes no
+    // file but its INI file and the user's units, so Qt's user settings go where none can be made.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+    InstallAccessibleInterfaces();
 }
 
 TApplication::~TApplication()
@@ -30,6 +37,8 @@ TApplication::~TApplication()
     forms_.clear();
     Application = nullptr;
 }
+
+QWidget* TApplication::ModalParent() const { return activeModalWidget() ? activeModalWidget() : activeWindow(); }
 
 void TApplication::SetHint(std::string_view hint)
 {
@@ -65,9 +74,8 @@ void TApplication::ShowException(const std::exception& error)
 {
     const auto* ours = dynamic_cast<const Exception*>(&error);
     const std::string message = ours ? ours->Message() : std::string(error.what());
-    QWidget* parent = activeModalWidget() ? activeModalWidget() : activeWindow();
     QMessageBox box(QMessageBox::Critical, ToQString(std::string_view(title_).substr(0, 63)), ToQString(message + "."),
-        QMessageBox::Ok, parent);
+        QMessageBox::Ok, ModalParent());
     box.setTextFormat(Qt::PlainText);
     TModalScope modal;
     box.exec();

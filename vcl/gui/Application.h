@@ -62,6 +62,9 @@ public:
     // first 63 characters), a stop icon, OK, and the message followed by ".".
     void ShowException(const std::exception& error);
 
+    // What a new modal box opens over: the open modal box, else the active window.
+    QWidget* ModalParent() const;
+
     // Runs a handler for user input; true when it ran to its end.
     bool Dispatch(const std::function<void()>& handler);
 

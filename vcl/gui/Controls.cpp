@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QScopedValueRollback>
 #include <QVariant>
 
 #include <array>
@@ -29,16 +28,9 @@ bool TControl::BindEvent(std::string_view eventName, const TKeyEvent& handler)
     return true;
 }
 
-namespace {
-// Set while our code disables a control. Disabling the focused control is no
-// exit from it: a command that disables the focused box adds nothing.
-bool disablingControl = false;
-}  // namespace
-
 void TControl::SetEnabled(bool enabled)
 {
     if (Enabled() == enabled) return;
-    const QScopedValueRollback disabling(disablingControl, !enabled);
     Application->CallQt([&] {
         // Qt would move the focus on to the next control, perhaps a button
         // that Enter then presses; on the platform the focus goes to no other
@@ -68,7 +60,6 @@ void TControl::FocusLeft(const QFocusEvent& event)
     default:
         break;
     }
-    if (disablingControl) return;
     // Qt names the new focus widget before it delivers the focus-out.
     const QWidget* next = QApplication::focusWidget();
     if (!next || next == &self_ || self_.isAncestorOf(next) || next->window() != self_.window()) return;

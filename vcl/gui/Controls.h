@@ -31,7 +31,7 @@ public:
 
     // The control's own setting; a control inside a disabled container keeps it.
     bool Enabled() const { return !self_.testAttribute(Qt::WA_ForceDisabled); }
-    // Disabling the focused control moves the focus on, which may run OnExit.
+    // Disabling the focused control leaves the focus on no control; OnExit does not run.
     void SetEnabled(bool enabled);
     bool Visible() const { return self_.isVisible(); }
     // Raises EInvalidOperation "Cannot focus a disabled or invisible window".

@@ -44,8 +44,8 @@ int MessageDlg(std::string_view message, TMsgDlgType type, std::initializer_list
 {
     const auto kind =
         std::find_if(DialogKinds.begin(), DialogKinds.end(), [&](const auto& k) { return k.type == type; });
-    QWidget* parent = Application->activeModalWidget() ? Application->activeModalWidget() : Application->activeWindow();
-    QMessageBox box(kind->icon, QString::fromLatin1(kind->caption), ToQString(message), QMessageBox::NoButton, parent);
+    QMessageBox box(kind->icon, QString::fromLatin1(kind->caption), ToQString(message), QMessageBox::NoButton,
+        Application->ModalParent());
     box.setTextFormat(Qt::PlainText);
 
     std::vector<std::pair<QAbstractButton*, int>> shown;

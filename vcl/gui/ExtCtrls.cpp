@@ -1,15 +1,13 @@
 #include "ExtCtrls.h"
 
-#include "Accessibility.h"
 #include "Application.h"
 #include "Texts.h"
 
-#include <QAccessible>
 #include <QPainter>
 
 namespace vcl {
 
-TPanel::TPanel(QWidget* parent) : QFrame(parent), TControl(this) { InstallAccessibleInterfaces(); }
+TPanel::TPanel(QWidget* parent) : QFrame(parent), TControl(this) {}
 
 ShortString TPanel::Caption() const { return ShortString(FromQString(caption_)); }
 
@@ -20,10 +18,7 @@ void TPanel::SetCaptionText(const QString& caption)
     if (caption == caption_) return;
     caption_ = caption;
     update();
-    if (statusLine_) {
-        QAccessibleEvent event(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (statusLine_) setAccessibleName(caption);
 }
 
 void TPanel::SetAlignment(Qt::Alignment alignment)

@@ -70,7 +70,7 @@ TClientArea::TClientArea(QWidget* form) : QWidget(form)
     // The layout gives the form its settings before it builds the client area.
     // Set only after the controls exist, the font would reach each of them as
     // a change and each would lay its text out again.
-    if (form) ApplyFont(*this, *form, qRound(form->screen()->logicalDotsPerInch()));
+    if (const auto* owner = qobject_cast<const TForm*>(form)) ApplyFont(*this, *owner, owner->ScreenDpi());
 }
 
 TForm::TForm(QWidget* parent) : QMainWindow(parent) {}

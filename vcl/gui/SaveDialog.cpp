@@ -14,7 +14,6 @@
 #include <QList>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QTreeView>
@@ -108,20 +107,6 @@ bool IsReadOnly(const QFileInfo& file)
     constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     const bool marked = (file.permissions() & anyWrite) == QFile::Permissions();
     return marked || ::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0;
-}
-
-// Qt's file dialog keeps its history, last folder and view in a settings file of its own
-// (QtProject.conf in the user's configuration folder), read when it opens and rewritten when it
-// closes. The program writes no file but its INI file and the units the user saves: the user
-// settings of Qt go to a folder that can never be made, so nothing is read or written.
-void KeepNoSettingsOfQt()
-{
-    static const bool redirected = [] {
-        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-            QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
-        return true;
-    }();
-    static_cast<void>(redirected);
 }
 
 // The description of a choice as Qt takes it: with HideNameFilterDetails the list shows the text
@@ -274,18 +259,13 @@ void TSaveDialog::SetFilterText(const QString& filter) { filter_ = FromQString(f
 
 bool TSaveDialog::Execute()
 {
-    KeepNoSettingsOfQt();
-    QWidget* parent = Application->activeModalWidget() ? Application->activeModalWidget() : Application->activeWindow();
-    FileSaveDialog dialog(parent, options_);
+    FileSaveDialog dialog(Application->ModalParent(), options_);
     dialog.ShowFilterChoices(ParseFilter(ToQString(filter_)));
     dialog.Offer(QFile::decodeName(QByteArray::fromStdString(fileName_)));
-    bool confirmed = false;
-    {
-        TModalScope modal;
-        confirmed = dialog.exec() == QDialog::Accepted;
-    }
-    if (confirmed) fileName_ = QFile::encodeName(dialog.ChosenPath()).toStdString();
-    return confirmed;
+    TModalScope modal;
+    if (dialog.exec() != QDialog::Accepted) return false;
+    fileName_ = QFile::encodeName(dialog.ChosenPath()).toStdString();
+    return true;
 }
 
 }  // namespace vcl

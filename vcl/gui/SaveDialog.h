@@ -31,7 +31,6 @@ public:
     explicit TSaveDialog(QObject* parent = nullptr);
 
     const std::string& Filter() const { return filter_; }
-    void SetFilter(std::string_view filter) { filter_ = filter; }
     // The full path after a confirmed Execute, in the file system's encoding, as the file is
     // opened with it; offered again by the next Execute.
     const std::string& FileName() const { return fileName_; }

@@ -1,6 +1,5 @@
 #include "StdCtrls.h"
 
-#include "Accessibility.h"
 #include "Application.h"
 #include "Forms.h"
 #include "Texts.h"
@@ -12,19 +11,34 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <memory>
+
 namespace vcl {
+
+namespace {
+
+// textEdited comes only from the user, our own setters calling OnChange themselves; it comes
+// also for a key whose character was left out again, which changes nothing.
+template <class Changed> void ConnectUserEdits(QLineEdit* edit, QObject* context, Changed changed)
+{
+    auto shown = std::make_shared<QString>();
+    QObject::connect(edit, &QLineEdit::textEdited, context, [shown, changed](const QString& edited) {
+        if (edited != *shown) changed();
+    });
+    // After textEdited, so that it compares with the text shown before the key.
+    QObject::connect(edit, &QLineEdit::textChanged, context, [shown](const QString& text) { *shown = text; });
+}
+
+}  // namespace
 
 // ---- TEdit ---------------------------------------------------------------
 
 TEdit::TEdit(QWidget* parent) : TWinControl(parent)
 {
     setValidator(new TOneLineValidator(this));
-    // textEdited comes only from the user; our own SetText calls OnChange itself.
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& edited) {
-        if (edited != shownText_ && OnChange) Application->Dispatch([this] { OnChange(this); });
+    ConnectUserEdits(this, this, [this] {
+        if (OnChange) Application->Dispatch([this] { OnChange(this); });
     });
-    // After textEdited, so that a key whose character was left out again changes nothing.
-    connect(this, &QLineEdit::textChanged, this, [this](const QString& shown) { shownText_ = shown; });
 }
 
 ShortString TEdit::Text() const { return ShortString(FromQString(text())); }
@@ -103,7 +117,6 @@ void TMemo::insertFromMimeData(const QMimeData* source)
 
 TComboBox::TComboBox(QWidget* parent) : TWinControl(parent)
 {
-    InstallAccessibleInterfaces();
     // The platform's box completes nothing. Given a line edit that has a
     // completer already, Qt builds no default one that we would only discard;
     // removing ours deletes it, as the line edit owns it.
@@ -116,10 +129,7 @@ TComboBox::TComboBox(QWidget* parent) : TWinControl(parent)
     // Also keeps Qt from picking the entry that matches the text when the box
     // is left or Enter is pressed (see TOneLineValidator).
     edit->setValidator(new TOneLineValidator(edit));
-    connect(edit, &QLineEdit::textEdited, this, [this](const QString& edited) {
-        if (edited != shownText_) UserChanged();
-    });
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& shown) { shownText_ = shown; });
+    ConnectUserEdits(edit, this, [this] { UserChanged(); });
     connect(this, &QComboBox::activated, this, &TComboBox::UserChanged);
 }
 

@@ -34,9 +34,6 @@ public:
     TNotifyEvent OnChange;
     using TControl::BindEvent;
     bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
-
-private:
-    QString shownText_;
 };
 
 // A multi-line, word-wrapping text box; Tab moves the focus on, Enter starts
@@ -104,8 +101,6 @@ public:
 private:
     friend class TComboBoxItems;
     void UserChanged();
-
-    QString shownText_;
 };
 
 // What a list box shows: the owner of the entries gives their labels, so

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 
 // Generous: the program starts and saves beside many others on a busy machine.
 constexpr auto Deadline = std::chrono::seconds(90);
+// The exit code of a child that could not enter the directory or set the limit.
+constexpr int ChildSetUpFailed = 126;
 
 struct ProgramRun {
     std::string output;
@@ -50,12 +53,21 @@ ProgramRun RunScriptedDesigner(const std::string& directory, rlim_t limitBytes)
 
     ProgramRun run;
     int output[2];
-    if (::pipe2(output, O_CLOEXEC) != 0) return run;
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe2/fork: " << std::strerror(errno);
+        return run;
+    }
     const pid_t child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "pipe2/fork: " << std::strerror(errno);
+        ::close(output[0]);
+        ::close(output[1]);
+        return run;
+    }
     if (child == 0) {
         // Between fork and exec: only async-signal-safe calls.
         const rlimit limit{limitBytes, limitBytes};
-        if (::chdir(directory.c_str()) != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+        if (::chdir(directory.c_str()) != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(ChildSetUpFailed);
         ::signal(SIGXFSZ, SIG_DFL);
         ::dup2(output[1], STDOUT_FILENO);
         ::execle(TORWICK_SCRIPTED_PROGRAM, "torwick", static_cast<char*>(nullptr), environment.data());
@@ -100,9 +112,12 @@ TEST(FileSizeLimit, SaveAndListWritesFailWithTheirReportsAndTheProgramGoesOn)
     constexpr rlim_t LimitBytes = 100;
 
     const ProgramRun run = RunScriptedDesigner(path, LimitBytes);
+    if (::testing::Test::HasFailure()) return;
     ASSERT_TRUE(run.waitStatus.has_value()) << "still running; it wrote:\n" << run.output;
     ASSERT_FALSE(WIFSIGNALED(*run.waitStatus)) << "killed by signal " << WTERMSIG(*run.waitStatus);
-    EXPECT_TRUE(WIFEXITED(*run.waitStatus) && WEXITSTATUS(*run.waitStatus) == 0) << run.output;
+    const bool setUpFailed = WIFEXITED(*run.waitStatus) && WEXITSTATUS(*run.waitStatus) == ChildSetUpFailed;
+    EXPECT_TRUE(WIFEXITED(*run.waitStatus) && WEXITSTATUS(*run.waitStatus) == 0)
+        << (setUpFailed ? "child set-up failed\n" : "") << run.output;
     EXPECT_EQ(run.output, "Unable to write to torwick.ini.\nDisk full.\nReally Quit?\n");
     // What reached the unit file stays; no copy of the list file could be finished.
     EXPECT_EQ(std::filesystem::file_size(path + "/BIG.PAS"), LimitBytes);

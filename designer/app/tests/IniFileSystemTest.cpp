@@ -3,22 +3,15 @@
 
 #include "Inicombo.h"
 #include "LockHolder.h"
+#include "PickListSteps.h"
 #include "WindowFixture.h"
 
-#include <QDir>
-#include <QLineEdit>
-
 #include <chrono>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <poll.h>
-#include <sstream>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,42 +20,7 @@ using vcl::testing::ModalDriver;
 namespace {
 
 namespace fs = std::filesystem;
-using Entries = std::vector<std::string>;
-
-const Entries BaseClasses = {"TComponent", "TControl", "TGraphicControl", "TWinControl", "TCustomComboBox",
-    "TCustomControl", "TButtonControl", "TScrollBar", "TScrollingWinControl", "TForm", "TCustomListBox", "TCustomEdit",
-    "TComboBox"};
 constexpr auto Deadline = std::chrono::seconds(60);
-
-Entries Listed(TIniCombo* box)
-{
-    Entries entries;
-    for (int i = 0; i < box->Items().Count(); ++i) entries.push_back(box->Items()[i].Str());
-    return entries;
-}
-
-std::string Bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void TypeInto(QComboBox* box, const QString& text)
-{
-    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
-    ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Backspace);
-    QTest::keyClicks(box, text);
-}
-
-void LeaveByTab(QWidget* box)
-{
-    QTest::keyClick(box, Qt::Key_Tab);
-    ASSERT_FALSE(box->hasFocus()) << box->objectName().toStdString();
-}
 
 using vcl::testing::LockHolder;
 
@@ -204,14 +162,7 @@ TEST_F(IniFileSystemTest, AStoreGoesThroughALinkAndTheLinkStays)
     } cases[] = {
         {"link to a file elsewhere", "[Lists]\nclasses=TComponent|\n", {"TComponent"},
             "[Lists]\nclasses=TComponent|TMyBase|\n"},
-        {"link that leads nowhere yet", "", BaseClasses,
-            "[Lists]\nclasses=" +
-                [] {
-                    std::string value;
-                    for (const std::string& entry : BaseClasses) value += entry + "|";
-                    return value;
-                }() +
-                "TMyBase|\n"},
+        {"link that leads nowhere yet", "", BaseClasses, "[Lists]\nclasses=" + Joined(BaseClasses) + "TMyBase|\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,16 +3,15 @@
 // a failed write leaves behind.
 
 #include "Inicombo.h"
+#include "PickListSteps.h"
 #include "WindowFixture.h"
 
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,30 +19,10 @@ using vcl::testing::ModalDriver;
 
 namespace {
 
-using Entries = std::vector<std::string>;
-
-const Entries BaseClasses = {"TComponent", "TControl", "TGraphicControl", "TWinControl", "TCustomComboBox",
-    "TCustomControl", "TButtonControl", "TScrollBar", "TScrollingWinControl", "TForm", "TCustomListBox", "TCustomEdit",
-    "TComboBox"};
 const Entries PalettePages = {
     "Standard", "Additional", "Data Access", "Data Controls", "Dialogs", "System", "VBX", "Samples", ""};
 const Entries PropertyTypes = {"Boolean", "String", "TObject", "Integer", "TFontName", "TFontProperty", "Float",
     "TClass", "TMethod", "TComponent", "TColor", "Char"};
-
-Entries Listed(TIniCombo* box)
-{
-    Entries entries;
-    for (int i = 0; i < box->Items().Count(); ++i) entries.push_back(box->Items()[i].Str());
-    return entries;
-}
-
-// The stored value of a list: every entry followed by the separator.
-std::string Joined(const Entries& entries)
-{
-    std::string value;
-    for (const std::string& entry : entries) value += entry + "|";
-    return value;
-}
 
 Entries With(Entries entries, const std::string& added)
 {
@@ -63,27 +42,7 @@ std::string ListsFile(const std::string& key, const Entries& entries)
     return "[Lists]\n" + key + "=" + Joined(entries) + "\n";
 }
 
-// What the user does: click into a box and type over its text, leave it by
-// Tab or by a click on the comment box, press a key in it.
-void TypeInto(QComboBox* box, const std::string& text)
-{
-    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
-    ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Backspace);
-    // Qt Test spells out ASCII keys only; another character comes as the key's text alone.
-    for (const QChar c : QString::fromStdString(text)) {
-        if (c.unicode() < 0x80) QTest::keyClick(box, c.toLatin1());
-        else QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-void LeaveByTab(QWidget* box)
-{
-    QTest::keyClick(box, Qt::Key_Tab);
-    ASSERT_FALSE(box->hasFocus()) << box->objectName().toStdString();
-}
-
+// Leaving a box by a click on the comment box, a key pressed in it.
 void LeaveByClick(QWidget* box)
 {
     QTest::mouseClick(MainForm->CComment->viewport(), Qt::LeftButton);
@@ -130,13 +89,7 @@ protected:
     bool IniExists() const { return QFile::exists(QString::fromStdString(IniPath())); }
     void Store(const std::string& text) const { std::ofstream(IniPath(), std::ios::binary) << text; }
     void Forget() const { QFile::remove(QString::fromStdString(IniPath())); }
-    std::string Stored() const
-    {
-        std::ifstream in(IniPath(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Stored() const { return Bytes(IniPath()); }
 
     // The configuration directory turns into a regular file, so no write can
     // succeed; Mend puts the directory back as it was.

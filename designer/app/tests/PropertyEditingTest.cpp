@@ -3,10 +3,6 @@
 
 #include "WindowFixture.h"
 
-#include <QFile>
-#include <QFileDialog>
-#include <QTemporaryDir>
-
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -117,18 +113,6 @@ void AddProperty(const Property& p)
     TypeOver(MainForm->PDefault, p.defaultValue);
     Click(p.published ? MainForm->BPublish : MainForm->BPublic);
     Click(MainForm->PAdd);
-}
-
-// Save through the real dialog into a fresh directory; the unit written.
-QByteArray SaveThroughTheDialog()
-{
-    QTemporaryDir target;
-    const QString path = target.filePath("UNIT1.PAS");
-    ModalDriver driver({ModalDriver::TypeFileName(path)});
-    Click(MainForm->SaveBtn);
-    EXPECT_TRUE(driver.AllAnswered());
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The window with a class name typed, so that CProp and PBox are enabled.

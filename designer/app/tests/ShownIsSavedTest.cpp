@@ -2,6 +2,8 @@
 // outside: the clipboard, a drop, an input method; and the save dialog saves
 // the name typed after a refusal at once.
 
+#include "DropText.h"
+#include "PickListSteps.h"
 #include "WindowFixture.h"
 
 #include "BlinkUnit.h"
@@ -14,13 +16,10 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,16 +44,9 @@ void Give(QWidget* box, Way way, const QString& text)
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
         break;
     case Way::Dropped: {
-        QMimeData data;
-        data.setText(text);
         QWidget* target = edit;
         if (auto* memo = qobject_cast<vcl::TMemo*>(box)) target = memo->viewport();
-        const QPoint place = target->rect().center();
-        QDragEnterEvent enter(place, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        QDropEvent drop(QPointF(place), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        ASSERT_TRUE(drop.isAccepted());
+        vcl::testing::DropText(target, text);
         break;
     }
     case Way::InputMethod: {
@@ -72,21 +64,6 @@ QByteArray Contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Save through the real dialog; the unit written.
-QByteArray Save()
-{
-    QTemporaryDir target;
-    const QString path = target.filePath("UNIT1.PAS");
-    ModalDriver driver({[path](QWidget* box) {
-        auto* dialog = qobject_cast<QFileDialog*>(box);
-        ASSERT_NE(dialog, nullptr) << box->metaObject()->className();
-        ModalDriver::TypeFileName(path)(dialog);
-    }});
-    QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
-    EXPECT_TRUE(driver.AllAnswered());
-    return Contents(path);
-}
-
 class ShownIsSaved : public WindowTest {
 protected:
     void SetUp() override
@@ -100,13 +77,7 @@ protected:
         WindowTest::TearDown();
     }
 
-    std::string Stored() const
-    {
-        std::ifstream in(QDir(ConfigurationDirectory()).filePath("torwick.ini").toStdString(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Stored() const { return Bytes(QDir(ConfigurationDirectory()).filePath("torwick.ini").toStdString()); }
 
     int beeps = 0;
 };
@@ -149,7 +120,7 @@ TEST_P(ClassNameFromOutside, TheUnitHeadingStaysOnOneRowAndNamesWhatTheBoxShows)
     EXPECT_EQ(beeps, c.beeps);
     EXPECT_TRUE(MainForm->CProp->Enabled());  // CNameChange ran
 
-    const std::string unit = Save().toStdString();
+    const std::string unit = SaveThroughTheDialog().toStdString();
     const std::string name = c.name;
     EXPECT_NE(unit.find("\r\n" + name + "= class(TComponent)\r\nprivate\r\n"), std::string::npos) << unit;
     EXPECT_NE(unit.find("\r\n  RegisterComponents('Samples',[" + name + "]);\r\nend;"), std::string::npos) << unit;
@@ -182,7 +153,7 @@ TEST_F(ShownIsSaved, TheCommentKeepsItsLineBreaksAsCrLfAndLeavesOutWhatHasNoCode
     ASSERT_NO_FATAL_FAILURE(Give(MainForm->CComment, Way::Pasted, QString::fromUtf8("first\nsecond中\r\nthird")));
     EXPECT_EQ(MainForm->CComment->Text(), "first\r\nsecond\r\nthird");
     EXPECT_EQ(beeps, 1);
-    const std::string unit = Save().toStdString();
+    const std::string unit = SaveThroughTheDialog().toStdString();
     EXPECT_NE(unit.find("{first\r\nsecond\r\nthird}\n\r\n"), std::string::npos) << unit;
 }
 
@@ -195,7 +166,7 @@ TEST_F(ShownIsSaved, APickListTextTooLongToStoreStaysInTheBoxCutAt255AndIsSaved)
     EXPECT_EQ(MainForm->CBase->Text(), cut);
     EXPECT_EQ(Stored().find(cut), std::string::npos);  // too long for the file
     MainForm->CName->SetText("TLong");
-    const std::string unit = Save().toStdString();
+    const std::string unit = SaveThroughTheDialog().toStdString();
     // The row itself is cut at 255 characters, as every composed row is.
     EXPECT_NE(unit.find("\r\nTLong= class(" + std::string(242, 'B') + "\r\n"), std::string::npos) << unit;
 }
@@ -322,17 +293,14 @@ TEST_F(WindowTest, TheSaveDialogShowsNameSizeTypeAndDateWholeAndCanBeResized)
 // dialog would complete names and save by the list's selection again; this says so at once.
 TEST_F(WindowTest, TheSaveDialogStillHasTheNameBoxItReliesOn)
 {
-    bool found = false;
     bool completes = true;
     ModalDriver driver({ModalDriver::Then(
         [&](QWidget* box) {
-            auto* name = box->findChild<QLineEdit*>("fileNameEdit");
-            found = name != nullptr;
+            const QLineEdit* name = vcl::testing::FileNameBox(box);
             completes = name && name->completer() != nullptr;
         },
         ModalDriver::Key(Qt::Key_Escape))});
     MainForm->SaveItem->trigger();
     ASSERT_TRUE(driver.AllAnswered());
-    EXPECT_TRUE(found) << "Qt's file dialog has no QLineEdit \"fileNameEdit\" any more";
     EXPECT_FALSE(completes);
 }

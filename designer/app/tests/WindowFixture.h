@@ -8,6 +8,8 @@
 #include "Sdimain.h"
 #include "Startup.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -61,6 +63,22 @@ private:
     QTemporaryDir configuration_;
     RunningDesigner designer_;
 };
+
+// Saves through the real dialog into a fresh directory; the unit written.
+inline QByteArray SaveThroughTheDialog()
+{
+    QTemporaryDir target;
+    const QString path = target.filePath("UNIT1.PAS");
+    vcl::testing::ModalDriver driver({[path](QWidget* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        ASSERT_NE(dialog, nullptr) << box->metaObject()->className();
+        vcl::testing::ModalDriver::TypeFileName(path)(dialog);
+    }});
+    QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(driver.AllAnswered());
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -3,6 +3,7 @@
 // one-line box never holds a line break; a character without a code is left
 // out with one beep; the memo keeps its line breaks.
 
+#include "DropText.h"
 #include "Fixture.h"
 
 #include "Texts.h"
@@ -10,7 +11,6 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QMimeData>
 
 #include <ostream>
 
@@ -122,19 +122,9 @@ protected:
             QGuiApplication::clipboard()->setText(text);
             QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
             break;
-        case Way::Dropped: {
-            QMimeData data;
-            data.setText(text);
-            const QPointF place = QRectF(target->rect()).center();
-            QDragEnterEvent enter(place.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &enter);
-            QDragMoveEvent move(place.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &move);
-            QDropEvent drop(place, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &drop);
-            ASSERT_TRUE(drop.isAccepted()) << "the drop was not taken";
+        case Way::Dropped:
+            vcl::testing::DropText(target, text);
             break;
-        }
         case Way::Inserted:
             // What a middle click inserts from the selection, where the platform has one.
             (box == "Combo1" ? form->Combo1->lineEdit() : static_cast<QLineEdit*>(form->Edit1))->insert(text);
@@ -170,10 +160,6 @@ TEST_P(IncomingText, OneLineBoxesHoldNoLineBreakAndCharactersWithoutACodeAreLeft
     EXPECT_EQ(Shown(), c.shown);
     EXPECT_EQ(beeps, c.beeps);
     EXPECT_EQ(Ran(QString::fromLatin1(c.box) + "Change").size(), c.changes);
-    if (auto* edit = qobject_cast<QLineEdit*>(box); edit || qobject_cast<vcl::TComboBox*>(box)) {
-        const QString shown = edit ? edit->text() : form->Combo1->lineEdit()->text();
-        EXPECT_FALSE(shown.contains(u'\n') || shown.contains(u'\r'));
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, IncomingText, ::testing::ValuesIn(IncomingCases),

@@ -42,10 +42,15 @@ QStringList Sorted(QStringList names)
 
 QStringList Listed(QWidget* dialog)
 {
-    const auto& view = *dialog->findChild<QListView*>(QStringLiteral("listView"));
+    const auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    // A function that returns a value cannot ASSERT.
+    if (!view) {
+        ADD_FAILURE() << "Qt's file dialog has no QListView \"listView\"";
+        return {};
+    }
     QStringList names;
-    for (int row = 0; row < view.model()->rowCount(view.rootIndex()); ++row)
-        names.append(view.model()->index(row, 0, view.rootIndex()).data().toString());
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+        names.append(view->model()->index(row, 0, view->rootIndex()).data().toString());
     return Sorted(names);
 }
 
@@ -54,11 +59,6 @@ QStringList ListedOnceSettled(QWidget* dialog, const QStringList& expected)
 {
     static_cast<void>(QTest::qWaitFor([&] { return Listed(dialog) == Sorted(expected); }, 3000));
     return Listed(dialog);
-}
-
-ModalDriver::Answer Look(std::function<void(QWidget*)> look, ModalDriver::Answer answer)
-{
-    return ModalDriver::Then(std::move(look), std::move(answer));
 }
 
 class SaveDialog : public GuiLayer {
@@ -115,9 +115,11 @@ TEST_F(SaveDialog, FilterChoicesListFilesRegardlessOfCase)
     QStringList underPascal;
     QStringList underAllFiles;
     QString nameAfterChoosing;
-    ModalDriver driver({Look(
+    ModalDriver driver({ModalDriver::Then(
         [&](QWidget* dialog) {
-            const auto& fileTypes = *dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            const auto* fileTypeCombo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(fileTypeCombo, nullptr) << "Qt's file dialog has no QComboBox \"fileTypeCombo\"";
+            const auto& fileTypes = *fileTypeCombo;
             for (int index = 0; index < fileTypes.count(); ++index) choices.append(fileTypes.itemText(index));
             choiceInForce = fileTypes.currentIndex();
             underPascal = ListedOnceSettled(dialog, {"a.pas", "B.PAS", "locked.pas", "sub"});
@@ -173,7 +175,7 @@ TEST_F(SaveDialog, LastPathIsOfferedAgainAndKeptOnCancel)
     QString firstFolder;
     QString firstName;
     {
-        ModalDriver driver({Look(
+        ModalDriver driver({ModalDriver::Then(
             [&](QWidget* dialog) {
                 firstFolder = AsFileDialog(dialog).directory().absolutePath();
                 firstName = NameShown(dialog);
@@ -191,7 +193,7 @@ TEST_F(SaveDialog, LastPathIsOfferedAgainAndKeptOnCancel)
     QString offeredFolder;
     QString offeredName;
     {
-        ModalDriver driver({Look(
+        ModalDriver driver({ModalDriver::Then(
             [&](QWidget* dialog) {
                 offeredFolder = AsFileDialog(dialog).directory().absolutePath();
                 offeredName = NameShown(dialog);
@@ -243,7 +245,8 @@ TEST_F(SaveDialog, RefusedNameKeepsTheDialogOpen)
         ModalDriver driver({
             ModalDriver::TypeFileName(c.typed),
             ModalDriver::Click("OK"),
-            Look([&](QWidget* dialog) { nameAfterRefusal = NameShown(dialog); }, ModalDriver::Key(Qt::Key_Escape)),
+            ModalDriver::Then(
+                [&](QWidget* dialog) { nameAfterRefusal = NameShown(dialog); }, ModalDriver::Key(Qt::Key_Escape)),
         });
         EXPECT_FALSE(saveDialog->Execute());
         EXPECT_TRUE(driver.AllAnswered());
