@@ -1,8 +1,9 @@
 #include "Dialogs.h"
 
 #include "Application.h"
+#include "EventRules.h"
 #include "Forms.h"
-#include "Texts.h"
+#include "Windows1252Text.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,16 +15,6 @@
 namespace vcl {
 
 namespace {
-
-struct DialogKind {
-    TMsgDlgType type;
-    const char* caption;
-    QMessageBox::Icon icon;
-};
-
-constexpr std::array<DialogKind, 1> DialogKinds = {{
-    {mtConfirmation, "Confirm", QMessageBox::Question},
-}};
 
 struct ButtonKind {
     TMsgDlgBtn button;
@@ -40,11 +31,10 @@ constexpr std::array<ButtonKind, 4> ButtonKinds = {{
 
 }  // namespace
 
-int MessageDlg(std::string_view message, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons)
+// The program asks only confirmations.
+int MessageDlg(std::string_view message, TMsgDlgType, std::initializer_list<TMsgDlgBtn> buttons)
 {
-    const auto kind =
-        std::find_if(DialogKinds.begin(), DialogKinds.end(), [&](const auto& k) { return k.type == type; });
-    QMessageBox box(kind->icon, QString::fromLatin1(kind->caption), ToQString(message), QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), DecodeWindows1252(message), QMessageBox::NoButton,
         Application->ModalParent());
     box.setTextFormat(Qt::PlainText);
 

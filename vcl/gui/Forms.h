@@ -2,8 +2,10 @@
 // A form: a window built from its stored layout (a Qt Designer .ui file read
 // by uic), scaled from the layout's 120 pixels per inch to the screen, with
 // its handlers bound by the names that the layout gives, creation and close
-// events, modal display, and the default button that Enter presses.
+// events, modal display, and the default button that Enter presses. The
+// forms keep the application's hint on the control under the pointer.
 
+#include "Controls.h"
 #include "Events.h"
 
 #include <QMainWindow>
@@ -38,7 +40,7 @@ public:
     explicit TClientArea(QWidget* form = nullptr);
 };
 
-class TForm : public QMainWindow {
+class TForm : public QMainWindow, public TModalWindow {
     Q_OBJECT
 public:
     explicit TForm(QWidget* parent = nullptr);
@@ -52,7 +54,7 @@ public:
 
     // Shows the form modally and waits until a modal result ends it.
     int ShowModal();
-    void SetModalResult(int result);
+    void SetModalResult(int result) override;
 
     // Closes the form as its own close command does: OnClose decides.
     void Close();
