@@ -113,15 +113,22 @@ private:
         ShowHint(LongHintAt(under ? under : window));
     }
 
-    // The control under the pointer where the pointer was last seen over one of our windows or boxes.
+    // The control under the pointer as it is now.
     void LookAgain()
     {
-        if (QWidget* window = QApplication::topLevelAt(lastSeen_); window && qobject_cast<TForm*>(window))
-            ShowHintAt(window, lastSeen_);
+        const QPoint place = PointerNow();
+        if (QWidget* window = QApplication::topLevelAt(place); window && qobject_cast<TForm*>(window))
+            ShowHintAt(window, place);
         else ShowHint({});
     }
 
-    // Where the last mouse event came, in screen coordinates.
+    QPoint PointerNow() const
+    {
+        static const bool known = PlatformKnowsPointer(QGuiApplication::platformName());
+        return known ? QCursor::pos() : lastSeen_;
+    }
+
+    // Where the last mouse event came, over one of our windows or boxes, in screen coordinates.
     QPoint lastSeen_;
 };
 
@@ -140,6 +147,11 @@ TClientArea::TClientArea(QWidget* form) : QWidget(form)
     // Set only after the controls exist, the font would reach each of them as
     // a change and each would lay its text out again.
     if (const auto* owner = qobject_cast<const TForm*>(form)) ApplyFont(*this, *owner, owner->ScreenDpi());
+}
+
+bool PlatformKnowsPointer(QStringView platformName)
+{
+    return platformName == u"xcb" || platformName.startsWith(u"wayland");
 }
 
 TForm::TForm(QWidget* parent) : QMainWindow(parent) { TrackHints(); }

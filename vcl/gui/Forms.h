@@ -9,6 +9,7 @@
 #include "Events.h"
 
 #include <QMainWindow>
+#include <QStringView>
 
 #include <map>
 #include <string>
@@ -105,5 +106,10 @@ private:
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
 };
+
+// Whether the window system of a Qt platform tells where the pointer is, also
+// while a modal box had its moves (X11, Wayland); elsewhere (offscreen) only
+// the mouse events that reached our windows do.
+bool PlatformKnowsPointer(QStringView platformName);
 
 }  // namespace vcl
