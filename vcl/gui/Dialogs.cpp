@@ -16,6 +16,9 @@ namespace vcl {
 
 namespace {
 
+// The program asks only confirmations.
+constexpr const char* ConfirmationCaption = "Confirm";
+
 struct ButtonKind {
     TMsgDlgBtn button;
     const char* caption;
@@ -31,11 +34,10 @@ constexpr std::array<ButtonKind, 4> ButtonKinds = {{
 
 }  // namespace
 
-// The program asks only confirmations.
 int MessageDlg(std::string_view message, TMsgDlgType, std::initializer_list<TMsgDlgBtn> buttons)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), DecodeWindows1252(message), QMessageBox::NoButton,
-        Application->ModalParent());
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(ConfirmationCaption), DecodeWindows1252(message),
+        QMessageBox::NoButton, Application->ModalParent());
     box.setTextFormat(Qt::PlainText);
 
     std::vector<std::pair<QAbstractButton*, int>> shown;

@@ -1,7 +1,7 @@
 #pragma once
 // The standard controls. A setter called by our code runs the control's own
 // change or click handler itself, before it returns, exactly when the event
-// rules say so; user input reaches the same handler through Dispatch.
+// rules say so (NestedChange); user input reaches the same handler through UserInput.
 
 #include "Controls.h"
 #include "ShortString.h"
