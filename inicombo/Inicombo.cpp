@@ -2,7 +2,7 @@
 
 #include "IniFile.h"
 #include "Names.h"
-#include "Texts.h"
+#include "Windows1252Text.h"
 
 #include <string>
 #include <string_view>
@@ -65,9 +65,9 @@ int TIniCombo::IndexOf(std::string_view text)
     return -1;
 }
 
-QString TIniCombo::FilenameText() const { return vcl::ToQString(Filename); }
-void TIniCombo::SetFilenameText(const QString& text) { Filename = vcl::FromQString(text); }
-QString TIniCombo::SectionText() const { return vcl::ToQString(Section); }
-void TIniCombo::SetSectionText(const QString& text) { Section = vcl::FromQString(text); }
-QString TIniCombo::ItemText() const { return vcl::ToQString(Item); }
-void TIniCombo::SetItemText(const QString& text) { Item = vcl::FromQString(text); }
+QString TIniCombo::FilenameText() const { return vcl::DecodeWindows1252(Filename); }
+void TIniCombo::SetFilenameText(const QString& text) { Filename = vcl::EncodeWindows1252(text); }
+QString TIniCombo::SectionText() const { return vcl::DecodeWindows1252(Section); }
+void TIniCombo::SetSectionText(const QString& text) { Section = vcl::EncodeWindows1252(text); }
+QString TIniCombo::ItemText() const { return vcl::DecodeWindows1252(Item); }
+void TIniCombo::SetItemText(const QString& text) { Item = vcl::EncodeWindows1252(text); }

@@ -1,3 +1,6 @@
+// Before the form's header: the generated code names its window as the header names the global form.
+#include "ui_MainForm.h"
+
 #include "Sdimain.h"
 
 #include "About.h"
@@ -17,11 +20,54 @@ namespace {
 constexpr const char* StartNewComponent = "Start new component?";
 constexpr const char* ReallyQuit = "Really Quit?";
 
+void TakeComponents(TMainForm& form, const Ui::MainForm& layout)
+{
+    form.MainMenu = layout.MainMenu;
+    form.FileMenu = layout.FileMenu;
+    form.SaveItem = layout.SaveItem;
+    form.ExitItem = layout.ExitItem;
+    form.SaveDialog = layout.SaveDialog;
+    form.Help1 = layout.Help1;
+    form.About1 = layout.About1;
+    form.StatusBar = layout.StatusBar;
+    form.SpeedPanel = layout.SpeedPanel;
+    form.SaveBtn = layout.SaveBtn;
+    form.ExitBtn = layout.ExitBtn;
+    form.CName = layout.CName;
+    form.Label1 = layout.Label1;
+    form.Label2 = layout.Label2;
+    form.Label3 = layout.Label3;
+    form.Label4 = layout.Label4;
+    form.CBase = layout.CBase;
+    form.CGroup = layout.CGroup;
+    form.GroupBox1 = layout.GroupBox1;
+    form.CProp = layout.CProp;
+    form.PRead = layout.PRead;
+    form.PType = layout.PType;
+    form.PWrite = layout.PWrite;
+    form.PDefault = layout.PDefault;
+    form.PAdd = layout.PAdd;
+    form.PRemove = layout.PRemove;
+    form.PBox = layout.PBox;
+    form.Label5 = layout.Label5;
+    form.Label6 = layout.Label6;
+    form.Label7 = layout.Label7;
+    form.Label8 = layout.Label8;
+    form.Label9 = layout.Label9;
+    form.CComment = layout.CComment;
+    form.BPublish = layout.BPublish;
+    form.BPublic = layout.BPublic;
+    form.New1 = layout.New1;
+    form.NewBtn = layout.NewBtn;
+}
+
 }  // namespace
 
 TMainForm::TMainForm()
 {
-    setupUi(this);
+    Ui::MainForm layout;
+    layout.setupUi(this);
+    TakeComponents(*this, layout);
     propertyListView_.emplace(component_.Properties, *PBox);
     ReadLayout({
         {"ShowHint", Bind(&TMainForm::ShowHint)},

@@ -1,22 +1,66 @@
 #pragma once
 // Module Sdimain: the designer's main window. The window owns the component
 // definition: the header values live in CName, CBase, CGroup and CComment,
-// the property list behind PBox, which shows it without a copy.
+// the property list behind PBox, which shows it without a copy. Its layout,
+// MainForm.ui, is built into these fields and stays private to this folder.
 
 #include "Application.h"
 #include "ComponentDefinition.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "Inicombo.h"
 #include "PropertyListView.h"
+#include "SaveDialog.h"
 #include "StdCtrls.h"
-#include "ui_MainForm.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <optional>
 
-class TMainForm : public vcl::TForm, public Ui::MainForm {
+class TMainForm : public vcl::TForm {
     Q_OBJECT
 public:
     TMainForm();
+
+    QMenuBar* MainMenu;
+    QMenu* FileMenu;
+    QAction* SaveItem;
+    QAction* ExitItem;
+    vcl::TSaveDialog* SaveDialog;
+    QMenu* Help1;
+    QAction* About1;
+    vcl::TPanel* StatusBar;
+    vcl::TPanel* SpeedPanel;
+    vcl::TSpeedButton* SaveBtn;
+    vcl::TSpeedButton* ExitBtn;
+    vcl::TEdit* CName;
+    vcl::TLabel* Label1;
+    vcl::TLabel* Label2;
+    vcl::TLabel* Label3;
+    vcl::TLabel* Label4;
+    TIniCombo* CBase;
+    TIniCombo* CGroup;
+    vcl::TGroupBox* GroupBox1;
+    vcl::TEdit* CProp;
+    vcl::TEdit* PRead;
+    TIniCombo* PType;
+    vcl::TEdit* PWrite;
+    vcl::TEdit* PDefault;
+    vcl::TButton* PAdd;
+    vcl::TButton* PRemove;
+    vcl::TListBox* PBox;
+    vcl::TLabel* Label5;
+    vcl::TLabel* Label6;
+    vcl::TLabel* Label7;
+    vcl::TLabel* Label8;
+    vcl::TLabel* Label9;
+    vcl::TMemo* CComment;
+    vcl::TRadioButton* BPublish;
+    vcl::TRadioButton* BPublic;
+    QAction* New1;
+    vcl::TSpeedButton* NewBtn;
 
     void ShowHint(vcl::TObject* Sender);
     void ExitItemClick(vcl::TObject* Sender);

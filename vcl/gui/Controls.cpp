@@ -1,8 +1,8 @@
 #include "Controls.h"
 
-#include "Application.h"
+#include "EventRules.h"
 #include "Exceptions.h"
-#include "Texts.h"
+#include "Windows1252Text.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -16,9 +16,12 @@ namespace vcl {
 
 bool TControl::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
 {
-    if (eventName != "OnExit") return false;
-    OnExit = handler;
-    return true;
+    for (const auto& [name, event] : namedEvents_) {
+        if (name != eventName) continue;
+        *event = handler;
+        return true;
+    }
+    return false;
 }
 
 bool TControl::BindEvent(std::string_view eventName, const TKeyEvent& handler)
@@ -31,7 +34,7 @@ bool TControl::BindEvent(std::string_view eventName, const TKeyEvent& handler)
 void TControl::SetEnabled(bool enabled)
 {
     if (Enabled() == enabled) return;
-    Application->CallQt([&] {
+    CallQt([&] {
         // Qt would move the focus on to the next control, perhaps a button
         // that Enter then presses; on the platform the focus goes to no other
         // control, keys go nowhere and Tab starts again at the first one.
@@ -45,7 +48,7 @@ void TControl::SetFocus()
 {
     if (!self_.isEnabled() || !self_.isVisible())
         throw EInvalidOperation("Cannot focus a disabled or invisible window");
-    Application->CallQt([&] { self_.setFocus(Qt::OtherFocusReason); });
+    CallQt([&] { self_.setFocus(Qt::OtherFocusReason); });
 }
 
 std::string TControl::Hint() const { return HintOf(self_); }
@@ -63,7 +66,7 @@ void TControl::FocusLeft(const QFocusEvent& event)
     // Qt names the new focus widget before it delivers the focus-out.
     const QWidget* next = QApplication::focusWidget();
     if (!next || next == &self_ || self_.isAncestorOf(next) || next->window() != self_.window()) return;
-    if (OnExit) Application->Dispatch([&] { OnExit(&self_); });
+    UserInput(OnExit, &self_);
 }
 
 bool TControl::KeyWentDown(const QKeyEvent& event)
@@ -72,14 +75,22 @@ bool TControl::KeyWentDown(const QKeyEvent& event)
     Word key = VirtualKeyOf(event.key());
     if (key == 0) return false;
     const TShiftState shift = ShiftStateOf(event.modifiers());
-    Application->Dispatch([&] { OnKeyDown(&self_, key, shift); });
+    UserInput(OnKeyDown, &self_, key, shift);
     return key == 0;
+}
+
+std::string_view GetShortHint(std::string_view hint) { return hint.substr(0, hint.find('|')); }
+
+std::string_view GetLongHint(std::string_view hint)
+{
+    const std::size_t bar = hint.find('|');
+    return bar == std::string_view::npos ? hint : hint.substr(bar + 1);
 }
 
 std::string HintOf(const QObject& object)
 {
     const QVariant hint = object.property("Hint");
-    return hint.isValid() ? FromQString(hint.toString()) : std::string();
+    return hint.isValid() ? EncodeWindows1252(hint.toString()) : std::string();
 }
 
 std::string LongHintAt(const QWidget* widget)
@@ -97,7 +108,7 @@ void UpdateToolTip(QWidget& widget)
     const auto showsHint = [](const QWidget* w) { return w && w->property("ShowHint").toBool(); };
     const std::string hint = HintOf(widget);
     const bool shown = showsHint(&widget) || showsHint(widget.parentWidget());
-    widget.setToolTip(shown ? ToQString(GetShortHint(hint)) : QString());
+    widget.setToolTip(shown ? DecodeWindows1252(GetShortHint(hint)) : QString());
 }
 
 Word VirtualKeyOf(int qtKey)

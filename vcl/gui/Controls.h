@@ -9,8 +9,11 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vcl {
 
@@ -26,8 +29,8 @@ public:
 
     // Binds the handler that the layout names for eventName ("OnClick", ...);
     // false when this kind of control has no such event.
-    virtual bool BindEvent(std::string_view eventName, const TNotifyEvent& handler);
-    virtual bool BindEvent(std::string_view eventName, const TKeyEvent& handler);
+    bool BindEvent(std::string_view eventName, const TNotifyEvent& handler);
+    bool BindEvent(std::string_view eventName, const TKeyEvent& handler);
 
     // The control's own setting; a control inside a disabled container keeps it.
     bool Enabled() const { return !self_.testAttribute(Qt::WA_ForceDisabled); }
@@ -45,12 +48,29 @@ public:
     TKeyEvent OnKeyDown;
 
 protected:
+    // The events a kind of control adds to OnExit, by name, each with the member that holds its handler.
+    using TNamedEvents = std::initializer_list<std::pair<std::string_view, TNotifyEvent*>>;
+    void NameEvents(TNamedEvents events) { namedEvents_.insert(namedEvents_.end(), events); }
+
     // For the focusOutEvent and keyPressEvent of a windowed control; KeyWentDown
     // is true when the handler swallowed the key.
     void FocusLeft(const QFocusEvent& event);
     bool KeyWentDown(const QKeyEvent& event);
 
     QWidget& self_;
+
+private:
+    std::vector<std::pair<std::string_view, TNotifyEvent*>> namedEvents_{{"OnExit", &OnExit}};
+};
+
+// A window whose modal display a button of it ends with the button's modal
+// result (a form), so that the controls need not know the forms.
+class TModalWindow {
+public:
+    virtual void SetModalResult(int result) = 0;
+
+protected:
+    ~TModalWindow() = default;
 };
 
 // A windowed control: one that takes the focus, over the Qt widget that draws
@@ -71,6 +91,11 @@ protected:
         if (!KeyWentDown(*event)) QtWidget::keyPressEvent(event);
     }
 };
+
+// A hint "short|long": the part before the first "|", and the part after it;
+// a hint without "|" is both.
+std::string_view GetShortHint(std::string_view hint);
+std::string_view GetLongHint(std::string_view hint);
 
 // The hint stored on a control or menu item (the layout's "Hint" setting).
 std::string HintOf(const QObject& object);

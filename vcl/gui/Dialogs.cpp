@@ -1,8 +1,9 @@
 #include "Dialogs.h"
 
 #include "Application.h"
+#include "EventRules.h"
 #include "Forms.h"
-#include "Texts.h"
+#include "Windows1252Text.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,15 +16,8 @@ namespace vcl {
 
 namespace {
 
-struct DialogKind {
-    TMsgDlgType type;
-    const char* caption;
-    QMessageBox::Icon icon;
-};
-
-constexpr std::array<DialogKind, 1> DialogKinds = {{
-    {mtConfirmation, "Confirm", QMessageBox::Question},
-}};
+// The program asks only confirmations.
+constexpr const char* ConfirmationCaption = "Confirm";
 
 struct ButtonKind {
     TMsgDlgBtn button;
@@ -40,12 +34,10 @@ constexpr std::array<ButtonKind, 4> ButtonKinds = {{
 
 }  // namespace
 
-int MessageDlg(std::string_view message, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons)
+int MessageDlg(std::string_view message, TMsgDlgType, std::initializer_list<TMsgDlgBtn> buttons)
 {
-    const auto kind =
-        std::find_if(DialogKinds.begin(), DialogKinds.end(), [&](const auto& k) { return k.type == type; });
-    QMessageBox box(kind->icon, QString::fromLatin1(kind->caption), ToQString(message), QMessageBox::NoButton,
-        Application->ModalParent());
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(ConfirmationCaption), DecodeWindows1252(message),
+        QMessageBox::NoButton, Application->ModalParent());
     box.setTextFormat(Qt::PlainText);
 
     std::vector<std::pair<QAbstractButton*, int>> shown;

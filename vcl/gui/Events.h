@@ -42,7 +42,7 @@ private:
 // Key is the platform's virtual key code; a handler that sets it to 0 swallows the key.
 using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 
-enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+enum class TCloseAction { caNone, caHide, caFree };
 using enum TCloseAction;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;

@@ -1,7 +1,7 @@
 #include "ExtCtrls.h"
 
-#include "Application.h"
-#include "Texts.h"
+#include "EventRules.h"
+#include "Windows1252Text.h"
 
 #include <QPainter>
 
@@ -9,9 +9,9 @@ namespace vcl {
 
 TPanel::TPanel(QWidget* parent) : QFrame(parent), TControl(this) {}
 
-ShortString TPanel::Caption() const { return ShortString(FromQString(caption_)); }
+ShortString TPanel::Caption() const { return ShortString(EncodeWindows1252(caption_)); }
 
-void TPanel::SetCaption(std::string_view caption) { SetCaptionText(ToQString(caption)); }
+void TPanel::SetCaption(std::string_view caption) { SetCaptionText(DecodeWindows1252(caption)); }
 
 void TPanel::SetCaptionText(const QString& caption)
 {
@@ -40,21 +40,12 @@ void TPanel::paintEvent(QPaintEvent* event)
 
 TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent), TControl(this)
 {
+    NameEvents({{"OnClick", &OnClick}});
     setFocusPolicy(Qt::NoFocus);
     setAutoRaise(true);
-    connect(this, &QAbstractButton::clicked, this, [this] { Application->Dispatch([this] { Click(); }); });
+    connect(this, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Click(); }); });
 }
 
-void TSpeedButton::Click()
-{
-    if (OnClick) OnClick(this);
-}
-
-bool TSpeedButton::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
-{
-    if (eventName != "OnClick") return TControl::BindEvent(eventName, handler);
-    OnClick = handler;
-    return true;
-}
+void TSpeedButton::Click() { NestedChange(OnClick, this); }
 
 }  // namespace vcl

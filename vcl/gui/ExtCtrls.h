@@ -67,8 +67,6 @@ public:
 
     void Click();
     TNotifyEvent OnClick;
-    using TControl::BindEvent;
-    bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
 };
 
 }  // namespace vcl

@@ -1,13 +1,13 @@
 #include "Forms.h"
 
 #include "Application.h"
-#include "Controls.h"
+#include "EventRules.h"
 #include "Exceptions.h"
 #include "StdCtrls.h"
-#include "Texts.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QHash>
@@ -15,6 +15,8 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 
 #include <stdexcept>
@@ -57,10 +59,84 @@ void ApplyFont(QWidget& target, const QObject& settings, int dpi)
     target.setFont(font);
 }
 
-void SendToHint(const QAction* item)
+void ShowHint(std::string_view hint)
 {
-    const std::string hint = item ? std::string(GetLongHint(HintOf(*item))) : std::string();
-    Application->Dispatch([&] { Application->SetHint(hint); });
+    Dispatch([&] { Application->SetHint(hint); });
+}
+
+void ShowMenuHint(const QAction* item) { ShowHint(item ? GetLongHint(HintOf(*item)) : std::string_view()); }
+
+// The application's hint follows the pointer: over one of our forms it is the
+// long hint of the control under it, enabled or disabled, which Qt does not
+// tell us (a disabled control gets no mouse events of its own); it is empty
+// once the pointer has left the form.
+class HintTracker : public QObject {
+public:
+    explicit HintTracker(QObject* application) : QObject(application), lastSeen_(QCursor::pos())
+    {
+        application->installEventFilter(this);
+        // A box takes the pointer's moves while it is open; the window under
+        // the pointer shows its hint without waiting for the next move.
+        OnModalEnd = [this] { LookAgain(); };
+    }
+    ~HintTracker() override { OnModalEnd = nullptr; }
+    HintTracker(const HintTracker&) = delete;
+    HintTracker& operator=(const HintTracker&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            if (auto* widget = qobject_cast<QWidget*>(watched)) {
+                lastSeen_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+                ShowHintAt(widget->window(), lastSeen_);
+            }
+            break;
+        case QEvent::Leave:
+            // The pointer left one of our windows.
+            if (qobject_cast<TForm*>(watched)) ShowHint({});
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void ShowHintAt(QWidget* window, QPoint place)
+    {
+        if (!qobject_cast<TForm*>(window)) return;
+        QWidget* under = window->childAt(window->mapFromGlobal(place));
+        ShowHint(LongHintAt(under ? under : window));
+    }
+
+    // The control under the pointer as it is now.
+    void LookAgain()
+    {
+        const QPoint place = PointerNow();
+        if (QWidget* window = QApplication::topLevelAt(place); window && qobject_cast<TForm*>(window))
+            ShowHintAt(window, place);
+        else ShowHint({});
+    }
+
+    QPoint PointerNow() const
+    {
+        static const bool known = PlatformKnowsPointer(QGuiApplication::platformName());
+        return known ? QCursor::pos() : lastSeen_;
+    }
+
+    // Where the last mouse event came, over one of our windows or boxes, in screen coordinates.
+    QPoint lastSeen_;
+};
+
+// One for the application, made with its first form; it goes with the application.
+void TrackHints()
+{
+    static QPointer<QObject> tracker;
+    if (!tracker && Application) tracker = new HintTracker(Application);
 }
 
 }  // namespace
@@ -73,7 +149,12 @@ TClientArea::TClientArea(QWidget* form) : QWidget(form)
     if (const auto* owner = qobject_cast<const TForm*>(form)) ApplyFont(*this, *owner, owner->ScreenDpi());
 }
 
-TForm::TForm(QWidget* parent) : QMainWindow(parent) {}
+bool PlatformKnowsPointer(QStringView platformName)
+{
+    return platformName == u"xcb" || platformName.startsWith(u"wayland");
+}
+
+TForm::TForm(QWidget* parent) : QMainWindow(parent) { TrackHints(); }
 
 TForm::~TForm() = default;
 
@@ -154,8 +235,7 @@ bool TForm::BindEvent(QObject& object, const std::string& eventName, const THand
         return false;
     }
     if (auto* item = qobject_cast<QAction*>(&object); item && notify && eventName == "OnClick") {
-        connect(
-            item, &QAction::triggered, this, [item, click = *notify] { Application->Dispatch([&] { click(item); }); });
+        connect(item, &QAction::triggered, this, [item, click = *notify] { UserInput(click, item); });
         return true;
     }
     return false;
@@ -164,10 +244,10 @@ bool TForm::BindEvent(QObject& object, const std::string& eventName, const THand
 void TForm::FollowMenuHints()
 {
     for (QMenuBar* bar : findChildren<QMenuBar*>())
-        connect(bar, &QMenuBar::hovered, this, [](QAction* item) { SendToHint(item); });
+        connect(bar, &QMenuBar::hovered, this, [](QAction* item) { ShowMenuHint(item); });
     for (QMenu* menu : findChildren<QMenu*>()) {
-        connect(menu, &QMenu::hovered, this, [](QAction* item) { SendToHint(item); });
-        connect(menu, &QMenu::aboutToHide, this, [] { SendToHint(nullptr); });
+        connect(menu, &QMenu::hovered, this, [](QAction* item) { ShowMenuHint(item); });
+        connect(menu, &QMenu::aboutToHide, this, [] { ShowMenuHint(nullptr); });
     }
 }
 
@@ -206,18 +286,14 @@ void TForm::showEvent(QShowEvent* event)
 
 void TForm::DoCreate()
 {
-    if (OnCreate) Application->Dispatch([this] { OnCreate(this); });
+    if (OnCreate) Dispatch([this] { OnCreate(this); });
 }
 
-bool TForm::RunOnClose(TCloseAction& action)
-{
-    if (!OnClose) return true;
-    return Application->Dispatch([&] { OnClose(this, action); });
-}
+bool TForm::RunOnClose(TCloseAction& action) { return UserInput(OnClose, this, action); }
 
 void TForm::Close()
 {
-    Application->CallQt([this] { close(); });
+    CallQt([this] { close(); });
 }
 
 void TForm::closeEvent(QCloseEvent* event)
@@ -229,10 +305,6 @@ void TForm::closeEvent(QCloseEvent* event)
     }
     TCloseAction action = caHide;
     if (!RunOnClose(action) || action == caNone) return;
-    if (action == caMinimize) {
-        showMinimized();
-        return;
-    }
     event->accept();
     // Closing the main form ends the program; the application frees the forms then.
     if (Application->MainForm() == this) Application->Terminate();
@@ -287,7 +359,7 @@ void TForm::keyPressEvent(QKeyEvent* event)
     // Enter reaches the form when the focused control has no use for it.
     if (enter && plain) {
         if (TButton* button = DefaultButton(); button && button->isEnabled() && button->isVisible()) {
-            Application->Dispatch([button] { button->Click(); });
+            Dispatch([button] { button->Click(); });
             return;
         }
     }

@@ -2,11 +2,14 @@
 // A form: a window built from its stored layout (a Qt Designer .ui file read
 // by uic), scaled from the layout's 120 pixels per inch to the screen, with
 // its handlers bound by the names that the layout gives, creation and close
-// events, modal display, and the default button that Enter presses.
+// events, modal display, and the default button that Enter presses. The
+// forms keep the application's hint on the control under the pointer.
 
+#include "Controls.h"
 #include "Events.h"
 
 #include <QMainWindow>
+#include <QStringView>
 
 #include <map>
 #include <string>
@@ -38,7 +41,7 @@ public:
     explicit TClientArea(QWidget* form = nullptr);
 };
 
-class TForm : public QMainWindow {
+class TForm : public QMainWindow, public TModalWindow {
     Q_OBJECT
 public:
     explicit TForm(QWidget* parent = nullptr);
@@ -52,7 +55,7 @@ public:
 
     // Shows the form modally and waits until a modal result ends it.
     int ShowModal();
-    void SetModalResult(int result);
+    void SetModalResult(int result) override;
 
     // Closes the form as its own close command does: OnClose decides.
     void Close();
@@ -103,5 +106,10 @@ private:
     int modalResult_ = mrNone;
     QEventLoop* modalLoop_ = nullptr;
 };
+
+// Whether the window system of a Qt platform tells where the pointer is, also
+// while a modal box had its moves (X11, Wayland); elsewhere (offscreen) only
+// the mouse events that reached our windows do.
+bool PlatformKnowsPointer(QStringView platformName);
 
 }  // namespace vcl

@@ -1,9 +1,9 @@
 #include "SaveDialog.h"
 
 #include "Application.h"
-#include "Texts.h"
+#include "EventRules.h"
+#include "Windows1252Text.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -237,9 +237,9 @@ private:
     // types on: typing elsewhere would let Qt rewrite the name from the list's selection.
     int Ask(QMessageBox& box)
     {
+        const TActiveWindowBefore dialog(this);
         const int answer = box.exec();
-        activateWindow();
-        QApplication::setActiveWindow(this);
+        dialog.Restore();
         if (QLineEdit* name = NameEdit()) name->setFocus(Qt::OtherFocusReason);
         return answer;
     }
@@ -253,14 +253,14 @@ private:
 
 TSaveDialog::TSaveDialog(QObject* parent) : QObject(parent) {}
 
-QString TSaveDialog::FilterText() const { return ToQString(filter_); }
+QString TSaveDialog::FilterText() const { return DecodeWindows1252(filter_); }
 
-void TSaveDialog::SetFilterText(const QString& filter) { filter_ = FromQString(filter); }
+void TSaveDialog::SetFilterText(const QString& filter) { filter_ = EncodeWindows1252(filter); }
 
 bool TSaveDialog::Execute()
 {
     FileSaveDialog dialog(Application->ModalParent(), options_);
-    dialog.ShowFilterChoices(ParseFilter(ToQString(filter_)));
+    dialog.ShowFilterChoices(ParseFilter(DecodeWindows1252(filter_)));
     dialog.Offer(QFile::decodeName(QByteArray::fromStdString(fileName_)));
     TModalScope modal;
     if (dialog.exec() != QDialog::Accepted) return false;

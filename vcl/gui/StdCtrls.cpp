@@ -1,8 +1,7 @@
 #include "StdCtrls.h"
 
-#include "Application.h"
-#include "Forms.h"
-#include "Texts.h"
+#include "EventRules.h"
+#include "Windows1252Text.h"
 
 #include <QAbstractListModel>
 #include <QCompleter>
@@ -35,27 +34,19 @@ template <class Changed> void ConnectUserEdits(QLineEdit* edit, QObject* context
 
 TEdit::TEdit(QWidget* parent) : TWinControl(parent)
 {
+    NameEvents({{"OnChange", &OnChange}});
     setValidator(new TOneLineValidator(this));
-    ConnectUserEdits(this, this, [this] {
-        if (OnChange) Application->Dispatch([this] { OnChange(this); });
-    });
+    ConnectUserEdits(this, this, [this] { UserInput(OnChange, this); });
 }
 
-ShortString TEdit::Text() const { return ShortString(FromQString(text())); }
+ShortString TEdit::Text() const { return ShortString(EncodeWindows1252(text())); }
 
 void TEdit::SetText(std::string_view text)
 {
-    const QString value = FirstLine(ToQString(text));
+    const QString value = FirstLine(DecodeWindows1252(text));
     if (value == this->text()) return;
     setText(value);
-    if (OnChange) OnChange(this);
-}
-
-bool TEdit::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
-{
-    if (eventName != "OnChange") return TControl::BindEvent(eventName, handler);
-    OnChange = handler;
-    return true;
+    NestedChange(OnChange, this);
 }
 
 // ---- TMemo ---------------------------------------------------------------
@@ -67,9 +58,9 @@ TMemo::TMemo(QWidget* parent) : TWinControl(parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
-ShortString TMemo::Text() const { return ShortString(ToCrLf(FromQString(toPlainText()))); }
+ShortString TMemo::Text() const { return ShortString(ToCrLf(EncodeWindows1252(toPlainText()))); }
 
-void TMemo::SetText(std::string_view text) { setPlainText(ToQString(FromCrLf(text))); }
+void TMemo::SetText(std::string_view text) { setPlainText(DecodeWindows1252(FromCrLf(text))); }
 
 namespace {
 
@@ -117,6 +108,7 @@ void TMemo::insertFromMimeData(const QMimeData* source)
 
 TComboBox::TComboBox(QWidget* parent) : TWinControl(parent)
 {
+    NameEvents({{"OnChange", &OnChange}});
     // The platform's box completes nothing. Given a line edit that has a
     // completer already, Qt builds no default one that we would only discard;
     // removing ours deletes it, as the line edit owns it.
@@ -133,14 +125,11 @@ TComboBox::TComboBox(QWidget* parent) : TWinControl(parent)
     connect(this, &QComboBox::activated, this, &TComboBox::UserChanged);
 }
 
-void TComboBox::UserChanged()
-{
-    if (OnChange) Application->Dispatch([this] { OnChange(this); });
-}
+void TComboBox::UserChanged() { UserInput(OnChange, this); }
 
-ShortString TComboBox::Text() const { return ShortString(FromQString(lineEdit()->text())); }
+ShortString TComboBox::Text() const { return ShortString(EncodeWindows1252(lineEdit()->text())); }
 
-void TComboBox::SetText(std::string_view text) { lineEdit()->setText(ToQString(text)); }
+void TComboBox::SetText(std::string_view text) { lineEdit()->setText(DecodeWindows1252(text)); }
 
 void TComboBox::SetMaxLength(int length) { lineEdit()->setMaxLength(length); }
 
@@ -153,16 +142,9 @@ void TComboBox::SetItemIndex(int index)
 
 void TComboBox::Loaded() { SetItemIndex(-1); }
 
-bool TComboBox::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
-{
-    if (eventName != "OnChange") return TControl::BindEvent(eventName, handler);
-    OnChange = handler;
-    return true;
-}
-
 int TComboBoxItems::Count() const { return box_.count(); }
 
-ShortString TComboBoxItems::Strings(int index) const { return ShortString(FromQString(box_.itemText(index))); }
+ShortString TComboBoxItems::Strings(int index) const { return ShortString(EncodeWindows1252(box_.itemText(index))); }
 
 // Qt moves the selection, and with it the edit text, when entries come and
 // go; the platform's box keeps both. So the list operations restore them.
@@ -170,7 +152,7 @@ int TComboBoxItems::Add(std::string_view entry)
 {
     const QString text = box_.lineEdit()->text();
     const int selected = box_.currentIndex();
-    box_.addItem(ToQString(entry));
+    box_.addItem(DecodeWindows1252(entry));
     box_.setCurrentIndex(selected);
     box_.lineEdit()->setText(text);
     return box_.count() - 1;
@@ -205,7 +187,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role != Qt::DisplayRole || !source || index.row() < 0 || index.row() >= source->Count()) return {};
-        return ToQString(source->LabelAt(index.row()));
+        return DecodeWindows1252(source->LabelAt(index.row()));
     }
     // The source has changed already when we hear of it, so every change is a reset.
     void Reset()
@@ -217,6 +199,7 @@ public:
 
 TListBox::TListBox(QWidget* parent) : TWinControl(parent), model_(new Model(this))
 {
+    NameEvents({{"OnClick", &OnClick}});
     setModel(model_);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -279,14 +262,7 @@ void TListBox::UserSelected()
 {
     if (settingSelection_ || ItemIndex() < 0) return;
     userSelectedDuringPress_ = true;
-    if (OnClick) Application->Dispatch([this] { OnClick(this); });
-}
-
-bool TListBox::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
-{
-    if (eventName != "OnClick") return TControl::BindEvent(eventName, handler);
-    OnClick = handler;
-    return true;
+    UserInput(OnClick, this);
 }
 
 void TListBox::mousePressEvent(QMouseEvent* event)
@@ -295,18 +271,18 @@ void TListBox::mousePressEvent(QMouseEvent* event)
     userSelectedDuringPress_ = false;
     QListView::mousePressEvent(event);
     // The platform reports a click on the entry that is selected already as a selection too.
-    if (onEntry && !userSelectedDuringPress_ && ItemIndex() >= 0 && OnClick)
-        Application->Dispatch([this] { OnClick(this); });
+    if (onEntry && !userSelectedDuringPress_ && ItemIndex() >= 0) UserInput(OnClick, this);
 }
 
 // ---- TRadioButton --------------------------------------------------------
 
 TRadioButton::TRadioButton(QWidget* parent) : TWinControl(parent)
 {
+    NameEvents({{"OnClick", &OnClick}});
     // toggled(true) also comes for a click or an arrow key that checks this
     // button; a click on the checked button toggles nothing and so raises nothing.
     connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
-        if (checked && !settingChecked_ && OnClick) Application->Dispatch([this] { OnClick(this); });
+        if (checked && !settingChecked_) UserInput(OnClick, this);
     });
 }
 
@@ -323,37 +299,24 @@ void TRadioButton::SetChecked(bool checked)
     settingChecked_ = true;
     setChecked(true);
     settingChecked_ = false;
-    if (OnClick) OnClick(this);
-}
-
-bool TRadioButton::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
-{
-    if (eventName != "OnClick") return TControl::BindEvent(eventName, handler);
-    OnClick = handler;
-    return true;
+    NestedChange(OnClick, this);
 }
 
 // ---- TButton -------------------------------------------------------------
 
 TButton::TButton(QWidget* parent) : TWinControl(parent)
 {
+    NameEvents({{"OnClick", &OnClick}});
     // The focused button takes Enter, also outside a dialog.
     setAutoDefault(true);
-    connect(this, &QAbstractButton::clicked, this, [this] { Application->Dispatch([this] { Click(); }); });
+    connect(this, &QAbstractButton::clicked, this, [this] { Dispatch([this] { Click(); }); });
 }
 
 void TButton::Click()
 {
     if (modalResult_ != 0)
-        if (auto* form = qobject_cast<TForm*>(window())) form->SetModalResult(modalResult_);
-    if (OnClick) OnClick(this);
-}
-
-bool TButton::BindEvent(std::string_view eventName, const TNotifyEvent& handler)
-{
-    if (eventName != "OnClick") return TControl::BindEvent(eventName, handler);
-    OnClick = handler;
-    return true;
+        if (auto* form = dynamic_cast<TModalWindow*>(window())) form->SetModalResult(modalResult_);
+    NestedChange(OnClick, this);
 }
 
 // ---- TLabel --------------------------------------------------------------
@@ -364,7 +327,7 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(this)
     setFocusPolicy(Qt::NoFocus);
 }
 
-ShortString TLabel::Caption() const { return ShortString(FromQString(text())); }
+ShortString TLabel::Caption() const { return ShortString(EncodeWindows1252(text())); }
 
 // Measured when first shown, not when the layout is read: a form that starts
 // hidden shapes no text, in a font it may never show, at start-up.

@@ -1,7 +1,7 @@
 #pragma once
 // The standard controls. A setter called by our code runs the control's own
 // change or click handler itself, before it returns, exactly when the event
-// rules say so; user input reaches the same handler through Dispatch.
+// rules say so (NestedChange); user input reaches the same handler through UserInput.
 
 #include "Controls.h"
 #include "ShortString.h"
@@ -32,8 +32,6 @@ public:
     void SelectAll() { selectAll(); }
 
     TNotifyEvent OnChange;
-    using TControl::BindEvent;
-    bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
 };
 
 // A multi-line, word-wrapping text box; Tab moves the focus on, Enter starts
@@ -95,8 +93,6 @@ public:
     void Loaded() override;
 
     TNotifyEvent OnChange;
-    using TControl::BindEvent;
-    bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
 
 private:
     friend class TComboBoxItems;
@@ -134,8 +130,6 @@ public:
     void SetItemIndex(int index);
 
     TNotifyEvent OnClick;
-    using TControl::BindEvent;
-    bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -161,8 +155,6 @@ public:
     void SetChecked(bool checked);
 
     TNotifyEvent OnClick;
-    using TControl::BindEvent;
-    bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
 
 private:
     bool settingChecked_ = false;
@@ -187,8 +179,6 @@ public:
     void SetModalResult(int result) { modalResult_ = result; }
 
     TNotifyEvent OnClick;
-    using TControl::BindEvent;
-    bool BindEvent(std::string_view eventName, const TNotifyEvent& handler) override;
 
 private:
     bool default_ = false;

@@ -3,6 +3,8 @@
 
 #include "WindowFixture.h"
 
+#include "EventRules.h"
+
 #include <QAbstractButton>
 #include <QFileDialog>
 
@@ -120,7 +122,7 @@ const std::vector<BoxCase> BoxCases = {
             MainForm->CProp->SetText("Color");
             MainForm->CName->SetText("");
             // As a click on Add runs it, without moving the pointer there.
-            EXPECT_FALSE(vcl::Application->Dispatch([] { MainForm->PAdd->Click(); }));
+            EXPECT_FALSE(vcl::Dispatch([] { MainForm->PAdd->Click(); }));
         }},
 };
 

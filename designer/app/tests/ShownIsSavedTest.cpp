@@ -7,7 +7,7 @@
 #include "WindowFixture.h"
 
 #include "BlinkUnit.h"
-#include "Texts.h"
+#include "Windows1252Text.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -116,7 +116,7 @@ TEST_P(ClassNameFromOutside, TheUnitHeadingStaysOnOneRowAndNamesWhatTheBoxShows)
     const ClassNameCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Give(MainForm->CName, c.way, QString::fromUtf8(c.given)));
     EXPECT_EQ(MainForm->CName->Text(), c.name);
-    EXPECT_EQ(MainForm->CName->text(), vcl::ToQString(c.name));  // shown as held
+    EXPECT_EQ(MainForm->CName->text(), vcl::DecodeWindows1252(c.name));  // shown as held
     EXPECT_EQ(beeps, c.beeps);
     EXPECT_TRUE(MainForm->CProp->Enabled());  // CNameChange ran
 

@@ -6,7 +6,7 @@
 #include "DropText.h"
 #include "Fixture.h"
 
-#include "Texts.h"
+#include "Windows1252Text.h"
 
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -136,7 +136,7 @@ protected:
             break;
         }
         case Way::Set:
-            const std::string bytes = vcl::FromQString(text);
+            const std::string bytes = vcl::EncodeWindows1252(text);
             if (box == "Combo1") form->Combo1->SetText(bytes);
             else if (box == "Memo1") form->Memo1->SetText(bytes);
             else form->Edit1->SetText(bytes);

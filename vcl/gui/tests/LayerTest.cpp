@@ -3,7 +3,7 @@
 #include "Fixture.h"
 
 #include "Dialogs.h"
-#include "Texts.h"
+#include "Windows1252Text.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -14,8 +14,8 @@ TEST(GuiTexts, Windows1252RoundTripOfEveryByte)
 {
     std::string all;
     for (int byte = 1; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
-    EXPECT_EQ(vcl::FromQString(vcl::ToQString(all)), all);
-    EXPECT_EQ(vcl::ToQString("\x80\xE9"), QString::fromUtf8("€é"));
+    EXPECT_EQ(vcl::EncodeWindows1252(vcl::DecodeWindows1252(all)), all);
+    EXPECT_EQ(vcl::DecodeWindows1252("\x80\xE9"), QString::fromUtf8("€é"));
     EXPECT_FALSE(vcl::HasWindows1252Code(QString::fromUtf8("Ω")));
 }
 

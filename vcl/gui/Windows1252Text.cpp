@@ -1,4 +1,4 @@
-#include "Texts.h"
+#include "Windows1252Text.h"
 
 #include "Windows1252.h"
 
@@ -24,7 +24,7 @@ std::optional<unsigned char> ByteOf(char32_t character)
 
 }  // namespace
 
-QString ToQString(std::string_view bytes)
+QString DecodeWindows1252(std::string_view bytes)
 {
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
@@ -35,7 +35,7 @@ QString ToQString(std::string_view bytes)
     return text;
 }
 
-std::string FromQString(const QString& text)
+std::string EncodeWindows1252(const QString& text)
 {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
@@ -100,14 +100,6 @@ std::string FromCrLf(std::string_view text)
         result.push_back(text[i]);
     }
     return result;
-}
-
-std::string_view GetShortHint(std::string_view hint) { return hint.substr(0, hint.find('|')); }
-
-std::string_view GetLongHint(std::string_view hint)
-{
-    const std::size_t bar = hint.find('|');
-    return bar == std::string_view::npos ? hint : hint.substr(bar + 1);
 }
 
 QValidator::State TOneLineValidator::validate(QString& input, int& position) const

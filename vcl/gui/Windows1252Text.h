@@ -1,6 +1,6 @@
 #pragma once
-// The boundary between the program's 8-bit Windows-1252 texts and Qt's Unicode
-// strings, and the platform's split of a hint into its short and long part.
+// The program's 8-bit Windows-1252 texts in Qt's Unicode widgets: the two
+// conversions, and what a control keeps of a text it is given.
 
 #include <QString>
 #include <QValidator>
@@ -11,11 +11,12 @@
 
 namespace vcl {
 
-QString ToQString(std::string_view bytes);
+// The program's bytes as Qt's text.
+QString DecodeWindows1252(std::string_view bytes);
 
 // The controls leave out characters without a code, so none reach this;
 // should one get through all the same, it becomes "?".
-std::string FromQString(const QString& text);
+std::string EncodeWindows1252(const QString& text);
 
 bool HasWindows1252Code(const QString& text);
 
@@ -34,11 +35,6 @@ extern std::function<void()> OnBeep;
 // The memo keeps "\n" between lines; the program's text has CR LF there.
 std::string ToCrLf(std::string_view text);
 std::string FromCrLf(std::string_view text);
-
-// A hint "short|long": the part before the first "|", and the part after it;
-// a hint without "|" is both.
-std::string_view GetShortHint(std::string_view hint);
-std::string_view GetLongHint(std::string_view hint);
 
 // Keeps a line edit to what a one-line box of the platform holds, whichever
 // way the text arrives (typing, paste, drop, input method, setText): an
