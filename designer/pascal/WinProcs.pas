@@ -1,4 +1,4 @@
-{ Stand-in for the 16-bit Windows unit the generated uses clause names; nothing in a generated unit needs it. }
+{ A written unit names WinProcs in its uses clause and needs nothing of it. Windows-style calls for your own code: LCLIntf (SendMessage, InvalidateRect, GetDC). }
 unit WinProcs;
 
 interface

@@ -1,4 +1,4 @@
-{ Stand-in for the 16-bit Windows unit the generated uses clause names; nothing in a generated unit needs it. }
+{ A written unit names WinTypes in its uses clause and needs nothing of it. Windows-style types for your own code: LCLType (HWND, HDC, VK_ keys) and Types (TRect, TPoint). }
 unit WinTypes;
 
 interface
