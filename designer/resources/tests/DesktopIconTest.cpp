@@ -111,8 +111,9 @@ void DesktopIconTest::initTestCase()
     // The desktop's own copy and the one the program compiles in are one picture.
     QCOMPARE(picture_, loadArgb(":/torwick/ProgramIcon.xpm"));
     renderer_ = QStandardPaths::findExecutable("rsvg-convert");
-    QVERIFY2(!renderer_.isEmpty(), "rsvg-convert is missing: install the Debian package librsvg2-bin "
-                                   "(scripts/debian-packages.txt)");
+    QVERIFY2(!renderer_.isEmpty(),
+        "rsvg-convert is missing: install the Debian package librsvg2-bin "
+        "(scripts/debian-packages.txt)");
     QVERIFY(rendered_.isValid());
 }
 
@@ -151,8 +152,8 @@ void DesktopIconTest::scalable()
     QFETCH(int, size);
     const QString output = rendered_.filePath(QStringLiteral("ProgramIcon-%1.png").arg(size));
     QProcess renderer;
-    renderer.start(renderer_, {"-w", QString::number(size), "-h", QString::number(size), "-o", output,
-                                  sourceDir + "/ProgramIcon.svg"});
+    renderer.start(renderer_,
+        {"-w", QString::number(size), "-h", QString::number(size), "-o", output, sourceDir + "/ProgramIcon.svg"});
     QVERIFY2(renderer.waitForFinished(60000), "rsvg-convert did not finish");
     QVERIFY2(renderer.exitStatus() == QProcess::NormalExit && renderer.exitCode() == 0,
         renderer.readAllStandardError().constData());
