@@ -245,9 +245,9 @@ def png(width, height, pixel):
 
 
 def scaled(picture, size):
-    """The picture drawn at size x size as a renderer draws the scalable icon: each pixel takes the
-    colours of the grid cells it covers, weighted by the covered area (alpha premultiplied). Whole
-    multiples of the grid keep every cell a solid block."""
+    """The picture drawn at size x size: each pixel the mean of the grid cells it covers, weighted
+    by the area it covers of each (alpha premultiplied). Whole multiples of the grid keep every cell
+    a solid block."""
     step = Fraction(picture.width, size)
 
     def spans(start):
