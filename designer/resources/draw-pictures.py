@@ -2,15 +2,20 @@
 """Draws the designer's pictures.
 
 Each picture is a grid of colour keys below. Running this script writes every picture as an XPM file
-next to it, the greyed images of the tool buttons, and ProgramIcon.png (the 32 x 32 desktop icon).
+next to it, the greyed images of the tool buttons, and the program's desktop icon: ProgramIcon.png
+(32 x 32), ProgramIcon-48.png, -64, -128 and -256, and ProgramIcon.svg, all from the one grid.
+With --check it writes nothing and fails when a file next to it is not what it would write.
 With --preview DIR it also writes each picture enlarged onto a button face, for looking at.
 
-    python3 draw-pictures.py [--preview DIR]
+    python3 draw-pictures.py [--check] [--preview DIR]
 """
 import argparse
 import pathlib
+import re
 import struct
+import sys
 import zlib
+from fractions import Fraction
 from dataclasses import dataclass
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -23,6 +28,7 @@ CLASSIC_16 = {
     "blue": "#0000FF", "fuchsia": "#FF00FF", "aqua": "#00FFFF", "white": "#FFFFFF",
 }
 TRANSPARENT = None
+OUTLINE = CLASSIC_16["black"]
 
 
 @dataclass
@@ -182,6 +188,8 @@ PROGRAM_ICON = Picture("ProgramIcon", classic(K="black", A="aqua", B="blue", N="
 ])
 
 PICTURES = [NEW_BTN, SAVE_BTN, EXIT_BTN, PROGRAM_ICON, OK_GLYPH]
+# The desktop icon's sizes beside the 32 x 32 one, as the hicolor theme holds them.
+ICON_SIZES = [48, 64, 128, 256]
 
 
 def luminance(colour):
@@ -208,13 +216,13 @@ def embossed(picture):
     return Picture(picture.name + "Disabled", classic(G="gray", W="white"), rows)
 
 
-def write_xpm(picture, path):
+def xpm(picture):
     used = [key for key in picture.colours if any(key in row for row in picture.rows)]
     lines = [f"{picture.width} {picture.height} {len(used)} 1"]
     lines += [f"{key} c {picture.colours[key] or 'None'}" for key in used]
     lines += picture.rows
     body = ",\n".join(f'"{line}"' for line in lines)
-    path.write_text(f"/* XPM */\nstatic const char *const {picture.name}_xpm[] = {{\n{body}\n}};\n")
+    return f"/* XPM */\nstatic const char *const {picture.name}_xpm[] = {{\n{body}\n}};\n".encode()
 
 
 def rgba(picture, x, y):
@@ -224,16 +232,71 @@ def rgba(picture, x, y):
     return tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5)) + (255,)
 
 
-def write_png(path, width, height, pixel):
-    """A minimal RGBA PNG writer: one IDAT, no filtering."""
+def png(width, height, pixel):
+    """A minimal RGBA PNG: one IDAT, no filtering."""
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
 
     raw = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
-    path.write_bytes(b"\x89PNG\r\n\x1a\n"
-                     + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-                     + chunk(b"IDAT", zlib.compress(raw, 9))
-                     + chunk(b"IEND", b""))
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+def scaled(picture, size):
+    """The picture drawn at size x size: each pixel the mean of the grid cells it covers, weighted
+    by the area it covers of each (alpha premultiplied). Whole multiples of the grid keep every cell
+    a solid block."""
+    step = Fraction(picture.width, size)
+
+    def spans(start):
+        # (cell, covered length) of the cells under [start, start + step).
+        end = start + step
+        cell = int(start)
+        while cell < end:
+            yield cell, min(end, cell + 1) - max(start, Fraction(cell))
+            cell += 1
+
+    def pixel(x, y):
+        total = [Fraction(0)] * 4
+        for row, height in spans(y * step):
+            for column, width in spans(x * step):
+                red, green, blue, alpha = rgba(picture, column, row)
+                weight = width * height * alpha / 255
+                total = [total[0] + weight * red, total[1] + weight * green, total[2] + weight * blue,
+                         total[3] + weight]
+        area = step * step
+        coverage = total[3] / area
+        if coverage == 0:
+            return (0, 0, 0, 0)
+        return tuple(round(channel / total[3]) for channel in total[:3]) + (round(coverage * 255),)
+
+    return pixel
+
+
+def svg(picture):
+    """The picture as a scalable icon: one path per colour, each grid cell a unit square, runs of a
+    row joined. The first path is the whole picture in its outline colour: where two colours meet
+    inside a pixel a renderer blends each with what lies beneath, and without it that would be the
+    transparent ground showing through as a seam."""
+    def path(colour, keys):
+        runs = []
+        for y, row in enumerate(picture.rows):
+            for match in re.finditer("[" + re.escape(keys) + "]+", row):
+                length = match.end() - match.start()
+                runs.append(f"M{match.start()} {y}h{length}v1h-{length}z")
+        return f'  <path fill="{colour}" d="{"".join(runs)}"/>' if runs else None
+
+    opaque = "".join(key for key, colour in picture.colours.items() if colour is not TRANSPARENT)
+    paths = [path(OUTLINE, opaque)]
+    paths += [path(colour, key) for key, colour in picture.colours.items()
+              if colour is not TRANSPARENT and colour != OUTLINE]
+    paths = [p for p in paths if p]
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            f'<svg xmlns="http://www.w3.org/2000/svg" width="{picture.width}" height="{picture.height}"'
+            f' viewBox="0 0 {picture.width} {picture.height}">\n'
+            + "\n".join(paths) + "\n</svg>\n").encode()
 
 
 def write_preview(pictures, path, scale=8):
@@ -256,20 +319,33 @@ def write_preview(pictures, path, scale=8):
         blit(picture, left, gap, 1)
         blit(picture, left + picture.width + gap, gap, scale)
         left += picture.width * (scale + 1) + 2 * gap
-    write_png(path, width, height, lambda x, y: canvas[y][x])
+    path.write_bytes(png(width, height, lambda x, y: canvas[y][x]))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true", help="compare with the files instead of writing them")
     parser.add_argument("--preview", type=pathlib.Path, help="directory for enlarged previews")
     arguments = parser.parse_args()
 
     greyed = [embossed(SAVE_BTN), embossed(EXIT_BTN)]
+    files = {}
     for picture in PICTURES + greyed:
         assert all(len(row) == picture.width for row in picture.rows), picture.name
-        write_xpm(picture, HERE / f"{picture.name}.xpm")
-    write_png(HERE / "ProgramIcon.png", PROGRAM_ICON.width, PROGRAM_ICON.height,
-              lambda x, y: rgba(PROGRAM_ICON, x, y))
+        files[f"{picture.name}.xpm"] = xpm(picture)
+    files["ProgramIcon.png"] = png(PROGRAM_ICON.width, PROGRAM_ICON.height, lambda x, y: rgba(PROGRAM_ICON, x, y))
+    for size in ICON_SIZES:
+        files[f"ProgramIcon-{size}.png"] = png(size, size, scaled(PROGRAM_ICON, size))
+    files["ProgramIcon.svg"] = svg(PROGRAM_ICON)
+
+    if arguments.check:
+        stale = [name for name, data in files.items()
+                 if not (HERE / name).is_file() or (HERE / name).read_bytes() != data]
+        for name in stale:
+            print(f"{name} is not what draw-pictures.py draws: run it and commit the result", file=sys.stderr)
+        sys.exit(1 if stale else 0)
+    for name, data in files.items():
+        (HERE / name).write_bytes(data)
 
     if arguments.preview:
         arguments.preview.mkdir(parents=True, exist_ok=True)

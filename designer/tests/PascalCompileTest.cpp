@@ -188,7 +188,7 @@ Toolchain FindToolchain()
         }
         found.unitFolders.push_back(full.string());
     }
-    found.unitFolders.push_back(TORWICK_PASCAL_STAND_INS);
+    found.unitFolders.push_back(TORWICK_PASCAL_UNITS);
     return found;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -62,10 +63,10 @@ int WriteAll(int fd, const char* bytes, std::size_t length)
 
 void ReportOutputError(int error)
 {
-    const std::string message = std::string("sigcalc: cannot write to standard output: ") + std::strerror(error) + "\n";
     // A standard error nobody reads must not turn the exit status into a SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message.data(), message.size());
+    // Through stdio (unbuffered on standard error), whose checked printf the hardened build uses.
+    std::fprintf(stderr, "sigcalc: cannot write to standard output: %s\n", std::strerror(error));
 }
 
 }  // namespace sigcalc
