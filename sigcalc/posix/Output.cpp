@@ -60,9 +60,9 @@ int WriteAll(int fd, const char* bytes, std::size_t length)
     return 0;
 }
 
-void ReportOutputError(int error)
+void ReportFailure(const char* failure, int error)
 {
-    const std::string message = std::string("sigcalc: cannot write to standard output: ") + std::strerror(error) + "\n";
+    const std::string message = std::string("sigcalc: cannot ") + failure + ": " + std::strerror(error) + "\n";
     // A standard error nobody reads must not turn the exit status into a SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message.data(), message.size());

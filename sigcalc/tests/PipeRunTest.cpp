@@ -168,7 +168,7 @@ TEST(PipeRunBrokenPipeTest, ReaderGoneEndsByTheSignal)
 
 /* ======================= The command line ================================= */
 
-const std::string UsageFirstLine = "Usage: sigcalc [--help | --version]\n";
+const std::string UsageFirstLine = "Usage: sigcalc [--help | -h | --version]\n";
 
 // Answered at once, without a look at the keys waiting on standard input.
 TEST(PipeRunArgumentsTest, HelpAndVersionAnswerWithoutTheDialogue)
@@ -213,6 +213,11 @@ const WrongArgumentCase WrongArgumentCases[] = {
     {"Empty", {""}, ""},
     {"AfterHelp", {"--help", "--verbose"}, "--verbose"},
     {"BeforeVersion", {"-v", "--version"}, "-v"},
+    // One option at most: a second is refused, however good it is on its own.
+    {"VersionAfterHelp", {"--help", "--version"}, "--version"},
+    {"HelpAfterVersion", {"--version", "-h"}, "-h"},
+    {"HelpTwice", {"-h", "-h"}, "-h"},
+    {"ThirdArgument", {"--version", "--version", "x"}, "--version"},
 };
 INSTANTIATE_TEST_SUITE_P(Arguments, PipeRunWrongArgumentTest, testing::ValuesIn(WrongArgumentCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
