@@ -46,6 +46,9 @@ TEST_P(KeyBoundaryTest, SameKeysWholeOrSplit)
 // A byte out of place ends what it interrupts and starts the next key.
 const KeysCase BoundaryCases[] = {
     {"KeysInARow", "1\x1b[A1\r", {One, Up, One, Enter}},
+    // Each sequence starts afresh: nothing of the one before carries over.
+    {"SequencesInARow", "\x1b[1;5A\x1b[3~\x1b[15~\x1bOq\x1b[" + std::string(29, '1') + "A\x1bOq",
+        {Up, 0x5300, 0x3F00, 0x4F31, Unmapped, 0x4F31}},
     {"SequenceCutByEnter", "\x1b[1\r", {Unmapped, Enter}},
     {"IntroducerCutByEnter", "\x1b[\r", {AltBracket, Enter}},
     {"EscapeTwice",
@@ -85,7 +88,9 @@ const KeysCase BoundaryCases[] = {
     {"TwoByteCharacters", "\xc2\x80\xdf\xbf", {Unmapped, Unmapped}},
     {"ThreeByteCharacters", "\xe0\xa0\x80\xef\xbf\xbf", {Unmapped, Unmapped}},
     {"FourByteCharacters", "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", {Unmapped, Unmapped}},
-    {"CharacterThenStrayContinuation", "\xdf\xbf\xbf", {Unmapped, Unmapped}},
+    {"TwoByteCharacterThenStrayContinuation", "\xdf\xbf\xbf", {Unmapped, Unmapped}},
+    {"ThreeByteCharacterThenStrayContinuation", "\xe2\x82\xac\x80", {Unmapped, Unmapped}},
+    {"FourByteCharacterThenStrayContinuation", "\xf0\x9f\x98\x80\x80", {Unmapped, Unmapped}},
     {"CharacterCutByDigit",
         "\xc3"
         "1",
