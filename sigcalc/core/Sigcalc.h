@@ -5,16 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ControlKeys.h"
+#include "DialogueTexts.h"
 #include "DosBios.h"
-#include "Texts.h"
 
 namespace sigcalc {
-
-namespace keys {
-// The two control keys are known by the whole key code, scan code included.
-inline constexpr KeyCode Clear = 0x2C1A;  // Ctrl+Z
-inline constexpr KeyCode Quit = 0x2D18;   // Ctrl+X
-}  // namespace keys
 
 // The calculator's whole state and its routines; all input and output go through `DosBios`.
 template <DosBios Services> class Sigcalc {

@@ -3,12 +3,10 @@
 // - the decoder takes every byte exactly once, at least one byte per key;
 // - a digit key comes only from its digit byte or from the keypad's application-mode
 //   sequence ESC O p ... ESC O y (Alt in front allowed); Ctrl+Z and Ctrl+X only from
-//   their own byte;
-// - an escape sequence is one key whatever its length, and a key longer than
-//   LongestKeyNeeded bytes is unmapped; while such a key waits for its end, its first
-//   LongestKeyNeeded bytes wait too and stand as the same key;
-// - on a pipe, the keys are the same whether the bytes arrive in one piece or in two,
-//   split at any point, and the same as the decoder gives over the bytes held whole.
+//   their own byte; a sequence longer than LongestMappedSequence is unmapped;
+// - the keys do not depend on how the bytes arrive: on a pipe, in one piece, split in two
+//   at any place with the rest coming only once the first part has all been read (as after
+//   any gap), or byte by byte, they are the keys the decoder gives over the bytes whole.
 
 #include "KeyDecoder.h"
 #include "Keyboard.h"
@@ -18,10 +16,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,11 +30,14 @@ namespace {
 
 constexpr KeyCode CtrlZ = 0x2C1A;
 constexpr KeyCode CtrlX = 0x2D18;
+constexpr std::uint8_t EscapeByte = 0x1B;
 // A pipe is made this large, so that one piece of the input fits in it whole.
 constexpr std::size_t PipeSize = 1024 * 1024;
 // Every split point is tried up to this length; above it, a spread of them.
-constexpr std::size_t EverySplitUpTo = 48;
-constexpr std::size_t SpreadSplits = 24;
+constexpr std::size_t EverySplitUpTo = 256;
+constexpr std::size_t SpreadSplits = 32;
+// Byte by byte up to this length: one read per byte.
+constexpr std::size_t ByteByByteUpTo = 4096;
 
 [[noreturn]] void Fail(const char* what, std::size_t offset)
 {
@@ -51,12 +54,13 @@ bool IsDigitKey(KeyCode key)
 // ESC O p ... ESC O y, the keypad digits in application mode, with or without Alt's ESC.
 bool IsKeypadDigit(std::span<const std::uint8_t> bytes, char digit)
 {
-    if (bytes.size() == 4 && bytes[0] == 0x1B) bytes = bytes.subspan(1);
-    return bytes.size() == 3 && bytes[0] == 0x1B && bytes[1] == 'O' && bytes[2] == 'p' + (digit - '0');
+    if (bytes.size() == 4 && bytes[0] == EscapeByte) bytes = bytes.subspan(1);
+    return bytes.size() == 3 && bytes[0] == EscapeByte && bytes[1] == 'O' && bytes[2] == 'p' + (digit - '0');
 }
 
 void CheckKeyBytes(KeyCode key, std::span<const std::uint8_t> bytes, std::size_t offset)
 {
+    if (bytes.empty()) Fail("a key of no bytes", offset);
     if (IsDigitKey(key)) {
         const char digit = static_cast<char>(key & 0xFF);
         const bool ownByte = bytes.size() == 1 && bytes[0] == digit;
@@ -64,40 +68,43 @@ void CheckKeyBytes(KeyCode key, std::span<const std::uint8_t> bytes, std::size_t
     }
     if (key == CtrlZ && !(bytes.size() == 1 && bytes[0] == 0x1A)) Fail("Ctrl+Z from other bytes", offset);
     if (key == CtrlX && !(bytes.size() == 1 && bytes[0] == 0x18)) Fail("Ctrl+X from other bytes", offset);
-    if (bytes.size() > LongestKeyNeeded && key != UnmappedKey) Fail("a long key that is mapped", offset);
+    if (bytes.size() > LongestMappedSequence + 1 && key != UnmappedKey) Fail("a long key that is mapped", offset);
 }
 
-// The keyboard keeps only the first LongestKeyNeeded bytes of a key that waits for more.
-void CheckCutKeyWaits(std::span<const std::uint8_t> pending, std::size_t offset)
-{
-    if (pending.size() <= LongestKeyNeeded) return;
-    const auto cut = pending.first(LongestKeyNeeded);
-    if (DecodeKey(cut, true)) Fail("a waiting key cut short no longer waits", offset);
-    const auto cutKey = DecodeKey(cut, false);
-    const auto wholeKey = DecodeKey(pending, false);
-    if (!cutKey || !wholeKey || cutKey->code != wholeKey->code) Fail("a waiting key cut short changes", offset);
-}
-
-// The keys of the bytes held whole, as a pipe gives them once it has ended: while more
-// may follow, then what is left as it stands.
+// The keys of the bytes held whole, as a pipe gives them once it has ended, each checked
+// against the bytes it took.
 std::vector<KeyCode> DecodeWhole(std::span<const std::uint8_t> input)
 {
+    KeyDecoder decoder;
     std::vector<KeyCode> keys;
+    std::size_t keyStart = 0;
     std::size_t offset = 0;
-    while (offset < input.size()) {
-        const auto pending = input.subspan(offset);
-        auto key = DecodeKey(pending, true);
-        if (!key) {
-            CheckCutKeyWaits(pending, offset);
-            key = DecodeKey(pending, false);
+    const auto keyEnded = [&](KeyCode key) {
+        // Only Escape pressed twice ends one key with the next begun: the second ESC.
+        std::size_t keyEnd = offset;
+        if (decoder.KeyBegun()) {
+            if (keyEnd == keyStart || input[keyEnd - 1] != EscapeByte || key != 0x011B) {
+                Fail("a key ended with another begun", offset);
+            }
+            --keyEnd;
         }
-        if (!key) Fail("no key from bytes that have ended", offset);
-        if (key->length == 0) Fail("a key of no bytes", offset);
-        if (key->length > pending.size()) Fail("a key longer than the bytes left", offset);
-        CheckKeyBytes(key->code, pending.first(key->length), offset);
-        keys.push_back(key->code);
-        offset += key->length;
+        CheckKeyBytes(key, input.subspan(keyStart, keyEnd - keyStart), keyStart);
+        keys.push_back(key);
+        keyStart = keyEnd;
+    };
+    while (offset < input.size()) {
+        const KeyDecoder::Step step = decoder.Decode(input.subspan(offset));
+        if (step.taken > input.size() - offset) Fail("more bytes taken than given", offset);
+        if (!step.key && step.taken != input.size() - offset) Fail("bytes left untaken without a key", offset);
+        offset += step.taken;
+        if (step.key) keyEnded(*step.key);
+        if (keys.size() > input.size()) Fail("more keys than bytes", offset);
     }
+    while (const auto key = decoder.TakeAsItStands()) {
+        keyEnded(*key);
+        if (keys.size() > input.size()) Fail("more keys than bytes", offset);
+    }
+    if (keyStart != input.size()) Fail("bytes that are in no key", keyStart);
     return keys;
 }
 
@@ -130,6 +137,12 @@ public:
         if (put < 0 && errno != EAGAIN && errno != EINTR) Fail("pipe write failed", 0);
         return put > 0 ? static_cast<std::size_t>(put) : 0;
     }
+    // True once the reader has read every byte put in.
+    bool Drained() const
+    {
+        int waiting = 0;
+        return ::ioctl(readEnd_, FIONREAD, &waiting) == 0 && waiting == 0;
+    }
     void CloseWriteEnd()
     {
         if (writeEnd_ >= 0) ::close(writeEnd_);
@@ -141,14 +154,15 @@ private:
     int writeEnd_ = -1;
 };
 
-// The keys the keyboard buffer hands out when the input comes on a pipe as the bytes up
-// to split, and then the rest once it has taken every key it can from them.
-std::vector<KeyCode> KeysOnPipe(std::span<const std::uint8_t> input, std::size_t split)
+// The keys the keyboard buffer hands out when the input comes on a pipe in pieces that
+// end at `pieceEnds` (the last at the input's end). A piece goes in only once the keyboard
+// has read all of those before it and taken every key it can from them.
+std::vector<KeyCode> KeysOnPipe(std::span<const std::uint8_t> input, const std::vector<std::size_t>& pieceEnds)
 {
     Pipe pipe;
     const auto keyboard = std::make_unique<KeyboardInput>(pipe.ReadEnd(), false);
-    // Where the pipe cannot be made large, a big first piece arrives in parts: still a split.
-    std::size_t sent = pipe.Put(input.first(split));
+    std::size_t sent = 0;
+    std::size_t piece = 0;
     std::vector<KeyCode> keys;
     while (!keyboard->AtEnd()) {
         KeyCode key = 0;
@@ -156,25 +170,31 @@ std::vector<KeyCode> KeysOnPipe(std::span<const std::uint8_t> input, std::size_t
             keys.push_back(key);
             continue;
         }
-        // The reader is waiting: the next bytes go in now, or the end once all are in.
-        sent += pipe.Put(input.subspan(sent));
+        // The reader waits: the next piece goes in once the last is read, or the end once
+        // all are in. Where the pipe cannot be made large a piece arrives in parts.
+        if (piece < pieceEnds.size() && pipe.Drained()) {
+            if (sent == pieceEnds[piece]) ++piece;
+            if (piece < pieceEnds.size()) sent += pipe.Put(input.subspan(sent, pieceEnds[piece] - sent));
+        }
         if (sent == input.size()) pipe.CloseWriteEnd();
         keyboard->WaitForBytes();
+        if (keyboard->ReadError() != 0) Fail("the pipe could not be read", sent);
     }
     return keys;
 }
 
-void CheckSameKeys(const std::vector<KeyCode>& expected, const std::vector<KeyCode>& got, std::size_t split)
+void CheckSameKeys(
+    const std::vector<KeyCode>& expected, const std::vector<KeyCode>& got, const char* delivery, std::size_t split)
 {
     if (got.size() != expected.size()) {
-        std::fprintf(stderr, "key decoder: %zu keys on a pipe split at %zu, %zu held whole\n", got.size(), split,
+        std::fprintf(stderr, "key decoder: %zu keys on a pipe %s %zu, %zu held whole\n", got.size(), delivery, split,
             expected.size());
         std::abort();
     }
     for (std::size_t i = 0; i < got.size(); ++i) {
         if (got[i] != expected[i]) {
-            std::fprintf(stderr, "key decoder: key %zu is %04X on a pipe split at %zu, %04X held whole\n", i, got[i],
-                split, expected[i]);
+            std::fprintf(stderr, "key decoder: key %zu is %04X on a pipe %s %zu, %04X held whole\n", i, got[i],
+                delivery, split, expected[i]);
             std::abort();
         }
     }
@@ -203,9 +223,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace sigcalc;
     if (size > PipeSize) return 0;
-    const std::span<const std::uint8_t> input(data, size);
+    // A copy of exactly the input's size: a read past it is caught by the address sanitizer.
+    const auto copy = std::make_unique<std::uint8_t[]>(size);
+    if (size > 0) std::memcpy(copy.get(), data, size);
+    const std::span<const std::uint8_t> input(copy.get(), size);
     const std::vector<KeyCode> whole = DecodeWhole(input);
-    CheckSameKeys(whole, KeysOnPipe(input, size), size);
-    for (const std::size_t split : SplitPoints(size)) CheckSameKeys(whole, KeysOnPipe(input, split), split);
+    CheckSameKeys(whole, KeysOnPipe(input, {size}), "in one piece of", size);
+    for (const std::size_t split : SplitPoints(size)) {
+        CheckSameKeys(whole, KeysOnPipe(input, {split, size}), "split at", split);
+    }
+    if (size <= ByteByByteUpTo) {
+        std::vector<std::size_t> everyByte;
+        for (std::size_t end = 1; end <= size; ++end) everyByte.push_back(end);
+        CheckSameKeys(whole, KeysOnPipe(input, everyByte), "byte by byte of", size);
+    }
     return 0;
 }

@@ -10,7 +10,7 @@
 namespace sigcalc {
 namespace {
 
-constexpr std::string_view Usage = "Usage: sigcalc [--help | --version]\n"
+constexpr std::string_view Usage = "Usage: sigcalc [--help | -h | --version]\n"
                                    "Computes the 16-bit signature of the active set of KOBRANT messages, typed newest\n"
                                    "first, each as a destination node (1 to 32) and a destination terminal (1 to 4).\n"
                                    "After each message the signature so far is printed in decimal and hexadecimal.\n"
@@ -20,11 +20,13 @@ constexpr std::string_view Usage = "Usage: sigcalc [--help | --version]\n"
                                    "\n"
                                    "The texts and signature lines go to standard output. The digits typed are echoed\n"
                                    "on the controlling terminal, else on standard error unless that is standard\n"
-                                   "output, else nowhere. Keys may also come from a file or a pipe; the end of the\n"
-                                   "input quits.\n"
+                                   "output, else nowhere; in green where that is a terminal and TERM is set and\n"
+                                   "not \"dumb\". Keys may also come from a file or a pipe; the end of the input\n"
+                                   "quits.\n"
                                    "\n"
                                    "Exit status: 0 after Ctrl+X or the end of the input, 1 when standard output\n"
-                                   "cannot be written, 2 for a wrong argument.\n";
+                                   "cannot be written or standard input cannot be read, 2 for a wrong argument\n"
+                                   "or more than one.\n";
 
 constexpr std::string_view Version = "sigcalc " SIGCALC_VERSION "\n";
 
@@ -39,7 +41,7 @@ int Answer(std::string_view text)
     if (error == 0) {
         return Success;
     }
-    ReportOutputError(error);
+    ReportFailure(OutputFailure, error);
     return OutputFailed;
 }
 
@@ -52,16 +54,17 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv)
     if (argc <= 1) {
         return std::nullopt;
     }
-    for (int index = 1; index < argc; ++index) {
-        const std::string_view argument = argv[index];
-        if (!IsHelp(argument) && argument != "--version") {
-            const std::string message =
-                "sigcalc: unexpected argument '" + std::string(argument) + "'\n" + std::string(Usage);
-            WriteAll(STDERR_FILENO, message.data(), message.size());
-            return WrongArgument;
-        }
+    const std::string_view option = argv[1];
+    const bool known = IsHelp(option) || option == "--version";
+    // One option at most: whatever follows it is as unexpected as an unknown one.
+    if (!known || argc > 2) {
+        const std::string_view unexpected = known ? argv[2] : option;
+        const std::string message =
+            "sigcalc: unexpected argument '" + std::string(unexpected) + "'\n" + std::string(Usage);
+        WriteAll(STDERR_FILENO, message.data(), message.size());
+        return WrongArgument;
     }
-    return Answer(IsHelp(argv[1]) ? Usage : Version);
+    return Answer(IsHelp(option) ? Usage : Version);
 }
 
 }  // namespace sigcalc

@@ -4,8 +4,8 @@
 
 namespace sigcalc {
 
-// --help, -h and --version are answered without a look at the terminal; any other
-// argument is refused. Returns the exit status when the arguments were the whole job,
+// --help, -h or --version, one of them alone, is answered without a look at the
+// terminal; any other argument, and any second one, is refused. Returns the exit status when the arguments were the whole job,
 // nothing when the dialogue is to run.
 std::optional<int> AnswerArguments(int argc, const char* const* argv);
 

@@ -58,158 +58,211 @@ bool IsIntermediateByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F
 bool IsFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool IsContinuationByte(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-int FirstParameter(std::span<const std::uint8_t> parameters)
+// How many continuation bytes a UTF-8 lead byte announces; 0 for a byte that cannot lead.
+std::uint8_t ContinuationsAfter(std::uint8_t lead)
 {
-    int value = 0;
-    for (const std::uint8_t byte : parameters) {
-        if (byte < '0' || byte > '9' || value > 999) {
-            break;
-        }
-        value = value * 10 + (byte - '0');
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 1;
     }
-    return value;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 2;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return 3;
+    }
+    return 0;
 }
 
-// `between` holds the parameter and intermediate bytes, in this order.
-KeyCode SequenceKey(std::uint8_t introducer, std::span<const std::uint8_t> between, std::uint8_t final)
+bool IsIntroducer(std::uint8_t byte) { return byte == '[' || byte == 'O'; }
+
+// Past this many bytes between introducer and final byte a sequence is longer than any key.
+constexpr std::size_t MostBetweenOfAKey = LongestMappedSequence - 3;
+
+// A first parameter past this can name no key; its digits are no longer added up.
+constexpr std::uint16_t LargestParameterRead = 999;
+
+}  // namespace
+
+KeyDecoder::Step KeyDecoder::Decode(std::span<const std::uint8_t> piece)
 {
+    std::size_t taken = 0;
+    while (taken < piece.size()) {
+        const ByteOutcome outcome = Next(piece[taken]);
+        if (outcome.taken) {
+            ++taken;
+        }
+        if (outcome.key) {
+            return {taken, outcome.key};
+        }
+    }
+    return {taken, std::nullopt};
+}
+
+std::optional<KeyCode> KeyDecoder::TakeAsItStands()
+{
+    switch (stage_) {
+    case Stage::Idle:
+        return std::nullopt;
+    case Stage::Escape:
+        stage_ = Stage::Idle;
+        return EscapeKey;
+    case Stage::EscapeTwice:
+        stage_ = Stage::Escape;
+        return EscapeKey;
+    case Stage::Introducer:
+        // ESC [ or ESC O alone is Alt with "[" or "O".
+        stage_ = Stage::Idle;
+        return WithAlt(AsciiKeyCode(introducer_));
+    case Stage::Character:
+    case Stage::ConsoleIntroducer:
+    case Stage::Parameters:
+    case Stage::Intermediates:
+        break;
+    }
+    stage_ = Stage::Idle;
+    return UnmappedKey;
+}
+
+KeyDecoder::ByteOutcome KeyDecoder::Next(std::uint8_t byte)
+{
+    switch (stage_) {
+    case Stage::Idle:
+        if (IsSingleByteKey(byte)) {
+            return {true, AsciiKeyCode(byte)};
+        }
+        if (byte == EscapeByte) {
+            stage_ = Stage::Escape;
+            return {true, std::nullopt};
+        }
+        return BeginCharacter(byte);
+    case Stage::Escape:
+        if (IsIntroducer(byte)) {
+            return BeginSequence(byte);
+        }
+        if (byte == EscapeByte) {
+            stage_ = Stage::EscapeTwice;
+            return {true, std::nullopt};
+        }
+        // Alt with an ASCII key or a character beyond ASCII.
+        if (byte < 0x80) {
+            return End(true, WithAlt(AsciiKeyCode(byte)));
+        }
+        return BeginCharacter(byte);
+    case Stage::EscapeTwice:
+        // Alt with a cursor or function key; any other ESC ESC is Escape pressed twice.
+        if (IsIntroducer(byte)) {
+            return BeginSequence(byte);
+        }
+        stage_ = Stage::Escape;
+        return {false, EscapeKey};
+    case Stage::Character:
+        // A byte that cannot continue the character cuts it short and starts the next key.
+        if (!IsContinuationByte(byte)) {
+            return End(false, UnmappedKey);
+        }
+        if (--continuationsLeft_ == 0) {
+            return End(true, UnmappedKey);
+        }
+        return {true, std::nullopt};
+    case Stage::ConsoleIntroducer:
+        if (!IsFinalByte(byte)) {
+            return End(false, UnmappedKey);
+        }
+        return End(true, Lookup(ConsoleFunctionKeys, byte));
+    case Stage::Introducer:
+        if (introducer_ == '[' && byte == '[') {
+            stage_ = Stage::ConsoleIntroducer;
+            return {true, std::nullopt};
+        }
+        return SequenceByte(byte);
+    case Stage::Parameters:
+    case Stage::Intermediates:
+        return SequenceByte(byte);
+    }
+    return End(false, UnmappedKey);
+}
+
+// A character beyond ASCII is one key; so is a byte that cannot start one.
+KeyDecoder::ByteOutcome KeyDecoder::BeginCharacter(std::uint8_t lead)
+{
+    continuationsLeft_ = ContinuationsAfter(lead);
+    if (continuationsLeft_ == 0) {
+        return End(true, UnmappedKey);
+    }
+    stage_ = Stage::Character;
+    return {true, std::nullopt};
+}
+
+KeyDecoder::ByteOutcome KeyDecoder::BeginSequence(std::uint8_t introducer)
+{
+    stage_ = Stage::Introducer;
+    introducer_ = introducer;
+    between_ = 0;
+    firstParameter_ = 0;
+    firstParameterEnded_ = false;
+    return {true, std::nullopt};
+}
+
+// Parameter bytes, then intermediate bytes, then one final byte. A byte out of place ends
+// the sequence before it.
+KeyDecoder::ByteOutcome KeyDecoder::SequenceByte(std::uint8_t byte)
+{
+    if (IsParameterByte(byte) && stage_ != Stage::Intermediates) {
+        TakeBetween(byte, Stage::Parameters);
+        return {true, std::nullopt};
+    }
+    if (IsIntermediateByte(byte)) {
+        TakeBetween(byte, Stage::Intermediates);
+        return {true, std::nullopt};
+    }
+    if (IsFinalByte(byte)) {
+        return End(true, SequenceKey(byte));
+    }
+    if (stage_ == Stage::Introducer) {
+        return End(false, WithAlt(AsciiKeyCode(introducer_)));
+    }
+    return End(false, UnmappedKey);
+}
+
+KeyDecoder::ByteOutcome KeyDecoder::End(bool taken, KeyCode key)
+{
+    stage_ = Stage::Idle;
+    return {taken, key};
+}
+
+void KeyDecoder::TakeBetween(std::uint8_t byte, Stage stage)
+{
+    stage_ = stage;
+    if (between_ <= MostBetweenOfAKey) {
+        ++between_;
+    }
+    if (firstParameterEnded_) {
+        return;
+    }
+    if (byte < '0' || byte > '9' || firstParameter_ > LargestParameterRead) {
+        firstParameterEnded_ = true;
+        return;
+    }
+    firstParameter_ = static_cast<std::uint16_t>(firstParameter_ * 10 + (byte - '0'));
+}
+
+KeyCode KeyDecoder::SequenceKey(std::uint8_t final) const
+{
+    if (between_ > MostBetweenOfAKey) {
+        return UnmappedKey;
+    }
     if (final == '~') {
-        return Lookup(TildeKeys, FirstParameter(between));
+        return Lookup(TildeKeys, firstParameter_);
     }
     // The keypad sends its keys as ESC O and the final byte alone; with anything between,
     // the final byte names no keypad key.
-    if (introducer == 'O' && between.empty()) {
+    if (introducer_ == 'O' && between_ == 0) {
         if (const KeyCode keypad = Lookup(KeypadKeys, final); keypad != UnmappedKey) {
             return keypad;
         }
     }
     // Modifiers (ESC [ 1 ; 5 A) are dropped: Ctrl+Up counts as Up.
     return Lookup(LetterKeys, final);
-}
-
-std::optional<DecodedKey> NeedMore(bool moreMayFollow, DecodedKey asItStands)
-{
-    if (moreMayFollow) {
-        return std::nullopt;
-    }
-    return asItStands;
-}
-
-// A character beyond ASCII is one key. A byte that cannot start one, or a character cut
-// short by a byte that cannot continue it, is one key too; the cutting byte starts the next.
-std::optional<DecodedKey> DecodeUtf8(std::span<const std::uint8_t> pending, bool moreMayFollow)
-{
-    const std::uint8_t lead = pending[0];
-    std::size_t expected = 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        expected = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        expected = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        expected = 4;
-    }
-    std::size_t length = 1;
-    while (length < expected && length < pending.size() && IsContinuationByte(pending[length])) {
-        ++length;
-    }
-    if (length < expected && length == pending.size()) {
-        return NeedMore(moreMayFollow, {UnmappedKey, length});
-    }
-    return DecodedKey{UnmappedKey, length};
-}
-
-// ESC [ or ESC O, parameter bytes, intermediate bytes, one final byte. A byte out of
-// place ends the sequence before it; ESC [ or ESC O alone is Alt with "[" or "O".
-std::optional<DecodedKey> DecodeSequence(std::span<const std::uint8_t> pending, bool moreMayFollow)
-{
-    const std::uint8_t introducer = pending[1];
-    const DecodedKey altIntroducer{WithAlt(AsciiKeyCode(introducer)), 2};
-    if (introducer == '[' && pending.size() > 2 && pending[2] == '[') {
-        if (pending.size() == 3) {
-            return NeedMore(moreMayFollow, {UnmappedKey, 3});
-        }
-        if (!IsFinalByte(pending[3])) {
-            return DecodedKey{UnmappedKey, 3};
-        }
-        return DecodedKey{Lookup(ConsoleFunctionKeys, pending[3]), 4};
-    }
-    std::size_t end = 2;
-    while (end < pending.size() && IsParameterByte(pending[end])) {
-        ++end;
-    }
-    while (end < pending.size() && IsIntermediateByte(pending[end])) {
-        ++end;
-    }
-    const DecodedKey cutShort = end == 2 ? altIntroducer : DecodedKey{UnmappedKey, end};
-    if (end == pending.size()) {
-        return NeedMore(moreMayFollow, cutShort);
-    }
-    if (!IsFinalByte(pending[end])) {
-        return cutShort;
-    }
-    const std::size_t length = end + 1;
-    // Leaves room for an Alt Escape in front.
-    if (length >= LongestKeyNeeded) {
-        return DecodedKey{UnmappedKey, length};
-    }
-    return DecodedKey{SequenceKey(introducer, pending.subspan(2, end - 2), pending[end]), length};
-}
-
-bool StartsSequence(std::span<const std::uint8_t> pending)
-{
-    return pending.size() >= 2 && pending[0] == EscapeByte && (pending[1] == '[' || pending[1] == 'O');
-}
-
-std::optional<DecodedKey> DecodeEscape(std::span<const std::uint8_t> pending, bool moreMayFollow)
-{
-    const DecodedKey loneEscape{EscapeKey, 1};
-    if (pending.size() == 1) {
-        return NeedMore(moreMayFollow, loneEscape);
-    }
-    if (StartsSequence(pending)) {
-        return DecodeSequence(pending, moreMayFollow);
-    }
-    const auto rest = pending.subspan(1);
-    if (rest[0] == EscapeByte) {
-        // Alt with a cursor or function key; any other ESC ESC is Escape pressed twice.
-        if (rest.size() == 1) {
-            return NeedMore(moreMayFollow, loneEscape);
-        }
-        if (!StartsSequence(rest)) {
-            return loneEscape;
-        }
-        const auto sequence = DecodeSequence(rest, moreMayFollow);
-        if (!sequence) {
-            return std::nullopt;
-        }
-        return DecodedKey{sequence->code, sequence->length + 1};
-    }
-    // Alt with an ASCII key or a character beyond ASCII.
-    if (rest[0] < 0x80) {
-        return DecodedKey{WithAlt(AsciiKeyCode(rest[0])), 2};
-    }
-    const auto character = DecodeUtf8(rest, moreMayFollow);
-    if (!character) {
-        return std::nullopt;
-    }
-    return DecodedKey{UnmappedKey, character->length + 1};
-}
-
-}  // namespace
-
-std::optional<DecodedKey> DecodeKey(std::span<const std::uint8_t> pending, bool moreMayFollow)
-{
-    if (pending.empty()) {
-        return std::nullopt;
-    }
-    const std::uint8_t first = pending[0];
-    if (IsSingleByteKey(first)) {
-        return DecodedKey{AsciiKeyCode(first), 1};
-    }
-    if (first >= 0x80) {
-        return DecodeUtf8(pending, moreMayFollow);
-    }
-    return DecodeEscape(pending, moreMayFollow);
 }
 
 }  // namespace sigcalc

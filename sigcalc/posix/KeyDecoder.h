@@ -39,26 +39,71 @@ inline bool IsSingleByteKey(std::uint8_t byte) { return byte < 0x80 && byte != 0
 
 inline KeyCode AsciiKeyCode(std::uint8_t byte) { return AsciiKeys[byte & 0x7F]; }
 
-// The most bytes of a key the decoder has to see. A key still begun past them can only be
-// an escape sequence waiting for its final byte, and the bytes it holds past them change
-// nothing: they may be dropped, so any length of sequence fits in a small buffer.
-inline constexpr std::size_t LongestKeyNeeded = 32;
-
-struct DecodedKey {
-    KeyCode code;
-    std::size_t length;  // bytes of input the key took
-};
+// The longest escape sequence, from its Escape to its final byte, that can be a key; any
+// longer one is an unmapped key, however it would read otherwise.
+inline constexpr std::size_t LongestMappedSequence = 31;
 
 // Turns the bytes a terminal sends for one key press into its PC key code. A key is one
 // ASCII byte, one UTF-8 character, one escape sequence (CSI or SS3, with or without
 // parameters), or Escape followed by one of these (Alt plus that key).
 //
-// Returns nothing when `pending` is empty, or when it is the start of a longer key and
-// `moreMayFollow`; with `moreMayFollow` false, a non-empty `pending` always yields a key,
-// the bytes being taken as they stand (a lone Escape, a cut sequence as one key).
-//
-// An escape sequence is one key whatever its length; one too long to be any key a terminal
-// sends is an unmapped key, which needs no more than `LongestKeyNeeded` bytes to tell.
-std::optional<DecodedKey> DecodeKey(std::span<const std::uint8_t> pending, bool moreMayFollow);
+// The bytes may come in pieces of any size, split anywhere: a key begun in one piece goes
+// on in the next, and the keys are the same however the bytes were split. Between pieces
+// the decoder keeps only what decides the rest of the key (where a sequence stands, what
+// its first parameter is, how long it has grown), never the bytes themselves, so a
+// sequence of any length is one key in a state of a few bytes.
+class KeyDecoder {
+public:
+    struct Step {
+        std::size_t taken;           // bytes of the piece this step took
+        std::optional<KeyCode> key;  // the key they end, if any
+    };
+
+    // Reads on from `piece`, the bytes that follow those given before, up to the end of the
+    // next key. A byte that cannot go on with the key begun ends it untaken and starts the
+    // next one. Without a key, every byte of the piece has been taken and the key begun
+    // waits for more.
+    Step Decode(std::span<const std::uint8_t> piece);
+
+    bool KeyBegun() const { return stage_ != Stage::Idle; }
+
+    // No more bytes come for the key begun: it is taken as its bytes stand (a lone Escape,
+    // a cut sequence as one key). Escape pressed twice leaves the second one begun.
+    // Nothing while no key is begun.
+    std::optional<KeyCode> TakeAsItStands();
+
+private:
+    enum class Stage : std::uint8_t {
+        Idle,
+        Escape,             // ESC
+        EscapeTwice,        // ESC ESC: Alt with a sequence to come, or Escape twice
+        Character,          // a UTF-8 lead, waiting for continuation bytes
+        Introducer,         // ESC [ or ESC O
+        ConsoleIntroducer,  // ESC [ [
+        Parameters,         // parameter bytes after the introducer
+        Intermediates,      // intermediate bytes, after any parameter bytes
+    };
+    struct ByteOutcome {
+        bool taken;
+        std::optional<KeyCode> key;
+    };
+
+    ByteOutcome Next(std::uint8_t byte);
+    ByteOutcome BeginCharacter(std::uint8_t lead);
+    ByteOutcome BeginSequence(std::uint8_t introducer);
+    ByteOutcome SequenceByte(std::uint8_t byte);
+    ByteOutcome End(bool taken, KeyCode key);
+    void TakeBetween(std::uint8_t byte, Stage stage);
+    KeyCode SequenceKey(std::uint8_t final) const;
+
+    Stage stage_ = Stage::Idle;
+    std::uint8_t introducer_ = 0;
+    std::uint8_t continuationsLeft_ = 0;
+    // Parameter and intermediate bytes seen, counted up to the most that can make a key.
+    std::uint8_t between_ = 0;
+    // The number the parameter bytes begin with, read up to its first non-digit.
+    std::uint16_t firstParameter_ = 0;
+    bool firstParameterEnded_ = false;
+};
 
 }  // namespace sigcalc

@@ -1,6 +1,5 @@
 #include "Keyboard.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -18,25 +17,23 @@ constexpr int KeyCompletionWaitMs = 100;
 
 bool KeyboardInput::TakeDecodedKey(KeyCode& key)
 {
-    const std::span<const std::uint8_t> pending(buffer_.data() + begin_, end_ - begin_);
-    const bool moreMayFollow = !endOfInput_ && !takePendingAsItStands_;
-    const auto decoded = DecodeKey(pending, moreMayFollow);
+    const auto step = decoder_.Decode(std::span<const std::uint8_t>(buffer_.data() + begin_, end_ - begin_));
+    begin_ += step.taken;
+    std::optional<KeyCode> decoded = step.key;
+    if (!decoded && (endOfInput_ || takePendingAsItStands_)) {
+        decoded = decoder_.TakeAsItStands();
+    }
     if (!decoded) {
-        // An escape sequence of any length stays one key: what it holds past the bytes the
-        // decoder needs is dropped, so it never outgrows the buffer.
-        end_ = begin_ + std::min(pending.size(), LongestKeyNeeded);
         return false;
     }
-    begin_ += decoded->length;
     takePendingAsItStands_ = false;
-    key = decoded->code;
+    key = *decoded;
     return true;
 }
 
 void KeyboardInput::WaitForBytes()
 {
-    const bool keyBegun = begin_ != end_;
-    if (keyBegun && isTerminal_ && !WaitBriefly()) {
+    if (decoder_.KeyBegun() && isTerminal_ && !WaitBriefly()) {
         takePendingAsItStands_ = true;
         return;
     }
@@ -54,7 +51,9 @@ bool KeyboardInput::WaitBriefly() const
     return ready != 0;
 }
 
-// A read interrupted by a signal is tried again; only a true end or error ends the input.
+// A read interrupted by a signal is tried again; so is one on a descriptor left
+// non-blocking by whoever shares it, once bytes are there. Only a true end or error ends
+// the input.
 void KeyboardInput::ReadMore()
 {
     if (begin_ > 0) {
@@ -62,10 +61,18 @@ void KeyboardInput::ReadMore()
         end_ -= begin_;
         begin_ = 0;
     }
-    ssize_t count = 0;
-    do {
-        count = read(fd_, buffer_.data() + end_, buffer_.size() - end_);
-    } while (count < 0 && errno == EINTR);
+    const auto readPiece = [this] { return read(fd_, buffer_.data() + end_, buffer_.size() - end_); };
+    ssize_t count = readPiece();
+    while (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+        if (errno != EINTR) {
+            pollfd input{fd_, POLLIN, 0};
+            poll(&input, 1, -1);
+        }
+        count = readPiece();
+    }
+    if (count < 0) {
+        readError_ = errno;
+    }
     if (count <= 0) {
         endOfInput_ = true;
         return;

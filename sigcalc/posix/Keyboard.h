@@ -18,20 +18,22 @@ public:
     // Takes the next key into `key`, if the bytes read so far hold a whole one.
     bool TakeKey(KeyCode& key)
     {
-        if (begin_ == end_) {
-            return TakeDecodedKey(key);
-        }
-        const std::uint8_t first = buffer_[begin_];
-        if (IsSingleByteKey(first)) {
-            key = AsciiKeyCode(first);
-            ++begin_;
-            return true;
+        if (begin_ != end_ && !decoder_.KeyBegun()) {
+            const std::uint8_t first = buffer_[begin_];
+            if (IsSingleByteKey(first)) {
+                key = AsciiKeyCode(first);
+                ++begin_;
+                return true;
+            }
         }
         return TakeDecodedKey(key);
     }
 
     // True once the input has ended (or failed) and every byte read has been taken.
-    bool AtEnd() const { return endOfInput_ && begin_ == end_; }
+    bool AtEnd() const { return endOfInput_ && begin_ == end_ && !decoder_.KeyBegun(); }
+
+    // The errno of the read that failed and so ended the input; 0 for a true end.
+    int ReadError() const { return readError_; }
 
     // Blocks until more bytes come. On a terminal, a key already begun (an Escape, the
     // start of a sequence) gets only a short wait for the rest; after it the bytes count
@@ -45,10 +47,13 @@ private:
 
     int fd_;
     bool isTerminal_;
+    // What the bytes taken so far leave of a key begun; the buffer holds only bytes after them.
+    KeyDecoder decoder_;
     std::array<std::uint8_t, 65536> buffer_{};
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool endOfInput_ = false;
+    int readError_ = 0;
     bool takePendingAsItStands_ = false;
 };
 

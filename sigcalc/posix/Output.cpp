@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include <unistd.h>
 
@@ -61,12 +60,12 @@ int WriteAll(int fd, const char* bytes, std::size_t length)
     return 0;
 }
 
-void ReportOutputError(int error)
+void ReportFailure(const char* failure, int error)
 {
     // A standard error nobody reads must not turn the exit status into a SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     // Through stdio (unbuffered on standard error), whose checked printf the hardened build uses.
-    std::fprintf(stderr, "sigcalc: cannot write to standard output: %s\n", std::strerror(error));
+    std::fprintf(stderr, "sigcalc: cannot %s: %s\n", failure, std::strerror(error));
 }
 
 }  // namespace sigcalc

@@ -9,8 +9,12 @@ namespace sigcalc {
 // Writes all `length` bytes to `fd`; returns 0, or the errno of the write that failed.
 int WriteAll(int fd, const char* bytes, std::size_t length);
 
-// Tells on standard error that standard output could not be written.
-void ReportOutputError(int error);
+// What failed, as the message on standard error names it.
+inline constexpr const char* OutputFailure = "write to standard output";
+inline constexpr const char* InputFailure = "read standard input";
+
+// Tells on standard error that `failure` could not be done: "sigcalc: cannot <failure>: <reason>".
+void ReportFailure(const char* failure, int error);
 
 // Stands in for the console's character output: bytes gathered here and written out in
 // large pieces, so a scripted run costs few system calls.

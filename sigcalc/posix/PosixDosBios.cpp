@@ -1,14 +1,16 @@
 #include "PosixDosBios.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ControlKeys.h"
+
 namespace sigcalc {
 namespace {
-
-// At an exhausted input the BIOS would wait for ever; the program ends as on Ctrl+X.
-constexpr KeyCode EndOfInputKey = 0x2D18;
 
 // Pieces of standard output: to a pipe, no larger than it holds, so the program and its
 // reader work side by side; to a file, large ones, as a scripted run writing 64 KiB at a
@@ -64,6 +66,14 @@ int OpenDisplay()
     return STDERR_FILENO;
 }
 
+// Colour is for a terminal that shows it: not for one named "dumb", nor where no terminal
+// type is known at all. One colour needs no terminal database.
+bool TerminalShowsColour()
+{
+    const char* type = std::getenv("TERM");
+    return type != nullptr && *type != '\0' && std::string_view(type) != "dumb";
+}
+
 std::size_t StandardOutputCapacity()
 {
     struct stat status {};
@@ -78,6 +88,7 @@ PosixDosBios::PosixDosBios()
       standardOutput_(STDOUT_FILENO, OutputBuffer::BrokenPipe::EndsProgram, StandardOutputCapacity()),
       displayFd_(OpenDisplay()),
       displayIsTerminal_(displayFd_ >= 0 && isatty(displayFd_) == 1),
+      displayShowsColour_(displayIsTerminal_ && TerminalShowsColour()),
       display_(displayFd_, OutputBuffer::BrokenPipe::FailsWrite, DisplayCapacity),
       screenShared_(isatty(STDOUT_FILENO) == 1),
       keyboard_(STDIN_FILENO, terminal_.IsTerminal())
@@ -96,7 +107,11 @@ KeyCode PosixDosBios::WaitForKey()
     KeyCode key = 0;
     for (;;) {
         if (keyboard_.AtEnd()) {
-            return EndOfInputKey;
+            if (const int error = keyboard_.ReadError(); error != 0) {
+                EndWithInputError(error);
+            }
+            // At an exhausted input the BIOS would wait for ever; the program ends as on Ctrl+X.
+            return keys::Quit;
         }
         FlushAll();
         keyboard_.WaitForBytes();
@@ -106,13 +121,13 @@ KeyCode PosixDosBios::WaitForKey()
     }
 }
 
-// One display page; colour 2 is shown green where the display is a terminal.
+// One display page; colour 2 is shown green where the display is a terminal with colours.
 void PosixDosBios::ShowOnScreen(char character, std::uint8_t /*page*/, std::uint8_t colour)
 {
     if (screenShared_) {
         standardOutput_.Flush();
     }
-    const bool coloured = displayIsTerminal_ && colour == Green;
+    const bool coloured = displayShowsColour_ && colour == Green;
     if (coloured) {
         display_.Write(GreenForeground.data(), GreenForeground.size());
     }
@@ -142,7 +157,16 @@ void PosixDosBios::FlushAll()
 void PosixDosBios::EndWithOutputError(int error)
 {
     terminal_.Restore();
-    ReportOutputError(error);
+    ReportFailure(OutputFailure, error);
+    _exit(1);
+}
+
+// A failed read is no end of the keys: what was written so far goes out, then the reason.
+void PosixDosBios::EndWithInputError(int error)
+{
+    FlushAll();
+    terminal_.Restore();
+    ReportFailure(InputFailure, error);
     _exit(1);
 }
 

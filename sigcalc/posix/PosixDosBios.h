@@ -64,11 +64,13 @@ private:
     // Ends the program, with status 1, once a write to standard output has failed.
     void FlushAll();
     [[noreturn]] void EndWithOutputError(int error);
+    [[noreturn]] void EndWithInputError(int error);
 
     RawTerminal terminal_;  // first: raw before anything is shown, restored after all is
     OutputBuffer standardOutput_;
     int displayFd_;
     bool displayIsTerminal_;
+    bool displayShowsColour_;
     OutputBuffer display_;
     // With standard output on a terminal, the texts and the echo meet on one screen and
     // must reach it in the order written; elsewhere each stream keeps its own order.

@@ -1,4 +1,5 @@
-// Bytes as terminals send them, to PC key codes: one key per key press.
+// How the key decoder tells where one key ends and the next begins: bytes as terminals
+// send them, in one piece and split anywhere.
 
 #include <gtest/gtest.h>
 
@@ -7,101 +8,120 @@
 #include <string_view>
 #include <vector>
 
-#include "KeyDecoder.h"
+#include "KeyDecoding.h"
 
 namespace sigcalc {
 namespace {
 
-std::span<const std::uint8_t> Bytes(std::string_view text)
-{
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+using testing_support::DecodeInPieces;
+using testing_support::ExpectSameKeysHoweverSplit;
 
-// Every key of `text`, decoded as bytes that more may follow; what is left undecided is
-// reported as a trailing 0xFFFF.
-std::vector<KeyCode> DecodeAll(std::string_view text)
-{
-    std::vector<KeyCode> keys;
-    auto pending = Bytes(text);
-    while (!pending.empty()) {
-        const auto key = DecodeKey(pending, true);
-        if (!key) {
-            keys.push_back(0xFFFF);
-            break;
-        }
-        keys.push_back(key->code);
-        pending = pending.subspan(key->length);
-    }
-    return keys;
-}
+constexpr KeyCode Unmapped = 0x0000;
+constexpr KeyCode Escape = 0x011B;
+constexpr KeyCode Enter = 0x1C0D;
+constexpr KeyCode One = 0x0231;
+constexpr KeyCode Five = 0x0635;
+constexpr KeyCode LetterA = 0x1E41;
+constexpr KeyCode Up = 0x4800;
+constexpr KeyCode F1 = 0x3B00;
+constexpr KeyCode AltBracket = 0x1A00;
 
-struct WholeKeysCase {
+struct KeysCase {
     const char* name;
-    std::string_view bytes;
+    std::string bytes;
     std::vector<KeyCode> keys;
 };
-void PrintTo(const WholeKeysCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const KeysCase& row, std::ostream* out) { *out << row.name; }
 
-class WholeKeysTest : public testing::TestWithParam<WholeKeysCase> {};
+class KeyBoundaryTest : public testing::TestWithParam<KeysCase> {};
 
-TEST_P(WholeKeysTest, DecodesEachKeyOnce) { EXPECT_EQ(DecodeAll(GetParam().bytes), GetParam().keys); }
+// The keys of the bytes held whole; and the same keys however they are split.
+TEST_P(KeyBoundaryTest, SameKeysWholeOrSplit)
+{
+    const KeysCase& row = GetParam();
+    EXPECT_EQ(DecodeInPieces(row.bytes), row.keys);
+    ExpectSameKeysHoweverSplit(row.bytes, row.keys);
+}
 
-const WholeKeysCase WholeKeyCases[] = {
-    {"Digits", "0159", {0x0B30, 0x0231, 0x0635, 0x0A39}},
-    {"Enter", "\r", {0x1C0D}},
-    {"CtrlZ", "\x1a", {0x2C1A}},
-    {"CtrlX", "\x18", {0x2D18}},
-    {"OtherAsciiKeys", " a\n\x7f", {0x3920, 0x1E61, 0x1C0A, 0x0E08}},
-    {"Arrow", "\x1b[A", {0x4800}},
-    {"ArrowInCursorMode", "\x1bOD", {0x4B00}},
-    {"ArrowWithModifier", "\x1b[1;5C", {0x4D00}},
-    {"FunctionKeys", "\x1bOP\x1b[15~\x1b[24~", {0x3B00, 0x3F00, 0x8600}},
-    {"ConsoleFunctionKey", "\x1b[[A", {0x3B00}},
-    {"EditingKeys", "\x1b[2~\x1b[3~\x1b[5~", {0x5200, 0x5300, 0x4900}},
-    {"UnknownSequence", "\x1b[200~", {UnmappedKey}},
-    {"KeypadDigits", "\x1bOp\x1bOq\x1bOy", {0x5230, 0x4F31, 0x4939}},
-    {"KeypadEnter", "\x1bOM", {0xE00D}},
-    {"KeypadFinalAfterOtherBytesIsNoDigit", "\x1bO)p\x1bO1y\x1bO1;2q", {UnmappedKey, UnmappedKey, UnmappedKey}},
-    {"Utf8Characters", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", {UnmappedKey, UnmappedKey, UnmappedKey}},
-    {"AltLetter",
-        "\x1b"
-        "a",
-        {0x1E00}},
-    {"AltDigitIsNoDigit",
-        "\x1b"
-        "1",
-        {0x0200}},
-    {"AltCtrlZIsNoClear", "\x1b\x1a", {0x2C00}},
-    {"AltCharacter", "\x1b\xc3\xa9", {UnmappedKey}},
-    {"AltArrow", "\x1b\x1b[A", {0x4800}},
+// A byte out of place ends what it interrupts and starts the next key.
+const KeysCase BoundaryCases[] = {
+    {"KeysInARow", "1\x1b[A1\r", {One, Up, One, Enter}},
+    // Each sequence starts afresh: nothing of the one before carries over.
+    {"SequencesInARow", "\x1b[1;5A\x1b[3~\x1b[15~\x1bOq\x1b[" + std::string(29, '1') + "A\x1bOq",
+        {Up, 0x5300, 0x3F00, 0x4F31, Unmapped, 0x4F31}},
+    {"SequenceCutByEnter", "\x1b[1\r", {Unmapped, Enter}},
+    {"IntroducerCutByEnter", "\x1b[\r", {AltBracket, Enter}},
     {"EscapeTwice",
         "\x1b\x1b"
         "1",
-        {0x011B, 0x0200}},
-    {"KeysInARow", "1\x1b[A2\r", {0x0231, 0x4800, 0x0332, 0x1C0D}},
-    // A byte out of place ends what it interrupts and starts the next key.
-    {"SequenceCutByEnter", "\x1b[1\r", {UnmappedKey, 0x1C0D}},
-    {"IntroducerCutByEnter", "\x1b[\r", {0x1A00, 0x1C0D}},
+        {Escape, 0x0200}},
+    {"EscapeThriceThenArrow", "\x1b\x1b\x1b[A", {Escape, Up}},
+    {"AltCharacter",
+        "\x1b\xc3\xa9"
+        "1",
+        {Unmapped, One}},
+    // The classes of the bytes of a sequence, at their edges: parameters 0x30 to 0x3F,
+    // intermediates 0x20 to 0x2F (after any parameters), final bytes 0x40 to 0x7E.
+    {"ZeroIsAParameterByte", "\x1b[0A", {Up}},
+    {"QuestionMarkIsAParameterByte",
+        "\x1b[?25h"
+        "1",
+        {Unmapped, One}},
+    {"BlankIsAnIntermediateByte", "\x1b[ A", {Up}},
+    {"SlashIsAnIntermediateByte", "\x1b[/A", {Up}},
+    {"ParameterAfterIntermediateIsOutOfPlace", "\x1b[/1A", {Unmapped, One, LetterA}},
+    {"ControlByteEndsTheIntroducer", "\x1b[\x1f", {AltBracket, 0x0C1F}},
+    {"AtSignIsAFinalByte", "\x1b[1@1", {Unmapped, One}},
+    {"DelIsNoFinalByte", "\x1b[1\x7f", {Unmapped, 0x0E08}},
+    {"ConsoleIntroducerCutByDigit", "\x1b[[1", {Unmapped, One}},
+    {"ConsoleIntroducerAlone", "\x1b[[", {Unmapped}},
+    // The reported case: the blank is an intermediate byte, so the 5 after it is out of
+    // place and ends the sequence, however long the parameters before it.
+    {"LongParametersThenIntermediate", "\x1b[" + std::string(40, '1') + " 5\r", {Unmapped, Five, Enter}},
+    {"LongIntermediatesThenParameter", "\x1b[1" + std::string(40, ' ') + "5", {Unmapped, Five}},
+    // The first parameter of a "~" key, read as a number.
+    {"LeadingZerosOfTheNumber", "\x1b[0011~", {F1}},
+    {"ThreeDigitNumberNamesNoKey", "\x1b[111~", {Unmapped}},
+    {"NumberPastSixteenBits", "\x1b[65547~", {Unmapped}},
+    {"NumberEndsAtItsFirstNonDigit", "\x1b[11:3~", {F1}},
+    // UTF-8: a lead byte and the continuation bytes it announces (0x80 to 0xBF).
+    {"TwoByteCharacters", "\xc2\x80\xdf\xbf", {Unmapped, Unmapped}},
+    {"ThreeByteCharacters", "\xe0\xa0\x80\xef\xbf\xbf", {Unmapped, Unmapped}},
+    {"FourByteCharacters", "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", {Unmapped, Unmapped}},
+    {"TwoByteCharacterThenStrayContinuation", "\xdf\xbf\xbf", {Unmapped, Unmapped}},
+    {"ThreeByteCharacterThenStrayContinuation", "\xe2\x82\xac\x80", {Unmapped, Unmapped}},
+    {"FourByteCharacterThenStrayContinuation", "\xf0\x9f\x98\x80\x80", {Unmapped, Unmapped}},
     {"CharacterCutByDigit",
         "\xc3"
         "1",
-        {UnmappedKey, 0x0231}},
-    {"StrayContinuationByte",
-        "\x80"
+        {Unmapped, One}},
+    {"CharacterCutByDel", "\xe2\x82\x7f", {Unmapped, 0x0E08}},
+    {"CharacterCutByLead", "\xe2\xc3\xa9", {Unmapped, Unmapped}},
+    {"StrayContinuationBytes",
+        "\x80\xbf"
         "1",
-        {UnmappedKey, 0x0231}},
-    {"InvalidLeadByte", "\xff", {UnmappedKey}},
+        {Unmapped, Unmapped, One}},
+    // Over-long and out-of-range leads are one key each and take no continuation byte.
+    {"OverLongLeads", "\xc0\x80\xc1\xbf", {Unmapped, Unmapped, Unmapped, Unmapped}},
+    {"LeadsPastTheLastCharacter", "\xf5\x80\xff\xbf", {Unmapped, Unmapped, Unmapped, Unmapped}},
+    {"AltWithOverLongLead", "\x1b\xc0\x80", {Unmapped, Unmapped}},
+    // However long, an escape sequence is one key; one longer than any key is unmapped.
+    {"LongestMappedSequence", "\x1b[" + std::string(28, '1') + "A", {Up}},
+    {"AltWithLongestMappedSequence", "\x1b\x1b[" + std::string(28, '1') + "A", {Up}},
+    {"SequenceOneByteTooLong", "\x1b[" + std::string(29, '1') + "A", {Unmapped}},
+    {"TildeSequenceTooLong", "\x1b[1" + std::string(28, ';') + "~", {Unmapped}},
+    {"KeypadSequenceTooLong", "\x1bO" + std::string(29, ' ') + "A", {Unmapped}},
+    {"VeryLongSequence", "\x1b[" + std::string(70000, '1') + "A1", {Unmapped, One}},
 };
-INSTANTIATE_TEST_SUITE_P(KeyDecoder, WholeKeysTest, testing::ValuesIn(WholeKeyCases),
+INSTANTIATE_TEST_SUITE_P(KeyDecoder, KeyBoundaryTest, testing::ValuesIn(BoundaryCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
-// A beginning that more bytes could complete: undecided while they may come, one key as it
+// A beginning that more bytes could complete: no key while they may come, one key as it
 // stands once they cannot.
 struct BegunKeyCase {
     const char* name;
     std::string_view bytes;
-    KeyCode asItStands;
-    std::size_t length;
+    std::vector<KeyCode> asItStands;
 };
 void PrintTo(const BegunKeyCase& row, std::ostream* out) { *out << row.name; }
 
@@ -110,68 +130,53 @@ class BegunKeyTest : public testing::TestWithParam<BegunKeyCase> {};
 TEST_P(BegunKeyTest, WaitsThenTakesBytesAsTheyStand)
 {
     const BegunKeyCase& row = GetParam();
-    EXPECT_FALSE(DecodeKey(Bytes(row.bytes), true).has_value());
-    const auto key = DecodeKey(Bytes(row.bytes), false);
-    ASSERT_TRUE(key.has_value());
-    EXPECT_EQ(key->code, row.asItStands);
-    EXPECT_EQ(key->length, row.length);
+    KeyDecoder decoder;
+    const KeyDecoder::Step step =
+        decoder.Decode({reinterpret_cast<const std::uint8_t*>(row.bytes.data()), row.bytes.size()});
+    EXPECT_EQ(step.taken, row.bytes.size());
+    EXPECT_FALSE(step.key.has_value());
+    std::vector<KeyCode> keys;
+    while (decoder.KeyBegun() && keys.size() < row.bytes.size()) {
+        const auto key = decoder.TakeAsItStands();
+        ASSERT_TRUE(key.has_value());
+        keys.push_back(*key);
+    }
+    EXPECT_EQ(keys, row.asItStands);
+    EXPECT_FALSE(decoder.TakeAsItStands().has_value());
 }
 
 const BegunKeyCase BegunKeyCases[] = {
-    {"LoneEscape", "\x1b", 0x011B, 1},
-    {"EscapeTwice", "\x1b\x1b", 0x011B, 1},
-    {"AltBracket", "\x1b[", 0x1A00, 2},
-    {"AltO", "\x1bO", 0x1800, 2},
-    {"SequenceWithoutFinal", "\x1b[1;5", UnmappedKey, 5},
-    {"ConsoleSequenceWithoutFinal", "\x1b[[", UnmappedKey, 3},
-    {"CharacterCutShort", "\xe2\x82", UnmappedKey, 2},
-    {"AltWithCharacterCutShort", "\x1b\xf0\x9f", UnmappedKey, 3},
+    {"LoneEscape", "\x1b", {Escape}},
+    {"EscapeTwice", "\x1b\x1b", {Escape, Escape}},
+    {"AltBracket", "\x1b[", {AltBracket}},
+    {"AltO", "\x1bO", {0x1800}},
+    {"AltWithAltBracket", "\x1b\x1b[", {AltBracket}},
+    {"SequenceWithoutFinal", "\x1b[1;5", {Unmapped}},
+    {"SequenceInItsIntermediates", "\x1b[1 ", {Unmapped}},
+    {"ConsoleSequenceWithoutFinal", "\x1b[[", {Unmapped}},
+    {"CharacterCutShort", "\xe2\x82", {Unmapped}},
+    {"AltWithCharacterCutShort", "\x1b\xf0\x9f", {Unmapped}},
 };
 INSTANTIATE_TEST_SUITE_P(KeyDecoder, BegunKeyTest, testing::ValuesIn(BegunKeyCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
-// Every short mix of the bytes that build keys: a key never reaches past the bytes given,
-// and once no more may follow, some key is always there.
-TEST(KeyDecoderTest, StaysWithinTheBytesGiven)
+// Every short mix of the bytes that build keys: the same keys however the bytes are split.
+TEST(KeyDecoderTest, EveryShortMixIsTheSameHoweverSplit)
 {
-    const std::string alphabet = "\x1b[O1;A~\r\xc3\xa9\x80";
-    std::string bytes;
+    const std::string alphabet = "\x1b[O1;A~ \r\xc3\xa9\x80";
     for (const char a : alphabet) {
         for (const char b : alphabet) {
             for (const char c : alphabet) {
-                for (std::size_t length = 1; length <= 3; ++length) {
-                    bytes = std::string{a, b, c}.substr(0, length);
-                    const auto waiting = DecodeKey(Bytes(bytes), true);
-                    const auto taken = DecodeKey(Bytes(bytes), false);
-                    ASSERT_TRUE(taken.has_value()) << testing::PrintToString(bytes);
-                    EXPECT_GE(taken->length, 1u);
-                    EXPECT_LE(taken->length, bytes.size());
-                    if (waiting) {
-                        EXPECT_EQ(waiting->length, taken->length) << testing::PrintToString(bytes);
-                        EXPECT_EQ(waiting->code, taken->code) << testing::PrintToString(bytes);
+                for (const char d : alphabet) {
+                    const std::string bytes{a, b, c, d};
+                    const auto whole = DecodeInPieces(bytes);
+                    for (std::size_t split = 1; split < bytes.size(); ++split) {
+                        ASSERT_EQ(DecodeInPieces(bytes, {split}), whole)
+                            << testing::PrintToString(bytes) << " split at " << split;
                     }
+                    ASSERT_EQ(DecodeInPieces(bytes, {1, 2, 3}), whole) << testing::PrintToString(bytes);
                 }
             }
-        }
-    }
-}
-
-// However long, an escape sequence is one key; one too long for any key a terminal sends
-// is unmapped, so the bytes past LongestKeyNeeded, dropped while its end is awaited,
-// change nothing.
-TEST(KeyDecoderTest, LongSequenceIsOneUnmappedKey)
-{
-    for (const std::string introducer : {"\x1b[", "\x1b\x1b[", "\x1bO"}) {
-        for (const std::size_t bodyLength : {LongestKeyNeeded, std::size_t{70000}}) {
-            const std::string begun = introducer + std::string(bodyLength, '1');
-            EXPECT_FALSE(DecodeKey(Bytes(begun), true).has_value());
-            const auto whole = DecodeKey(Bytes(begun + "A1"), true);
-            ASSERT_TRUE(whole.has_value());
-            EXPECT_EQ(whole->code, UnmappedKey);
-            EXPECT_EQ(whole->length, begun.size() + 1);
-            const auto kept = DecodeKey(Bytes(begun.substr(0, LongestKeyNeeded) + "A"), true);
-            ASSERT_TRUE(kept.has_value());
-            EXPECT_EQ(kept->code, UnmappedKey);
         }
     }
 }

@@ -77,6 +77,61 @@ const ScriptCase ScriptCases[] = {
 INSTANTIATE_TEST_SUITE_P(Scripts, PipeRunTest, testing::ValuesIn(ScriptCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
+// The keys do not depend on how the input arrives: in one write, or in two with the rest
+// sent only once the program has read the first and waits for more (on a pipe, however
+// long the gap, nothing is timed).
+struct SplitDeliveryCase {
+    const char* name;
+    std::string input;
+    std::size_t firstPiece;
+    std::string standardOutput;
+};
+void PrintTo(const SplitDeliveryCase& row, std::ostream* out) { *out << row.name; }
+
+class PipeRunSplitDeliveryTest : public testing::TestWithParam<SplitDeliveryCase> {};
+
+TEST_P(PipeRunSplitDeliveryTest, SameOutputAsInOneWrite)
+{
+    const SplitDeliveryCase& row = GetParam();
+    const auto whole = RunThroughPipes(row.input);
+    EXPECT_TRUE(ExitedZero(whole.waitStatus));
+    EXPECT_EQ(whole.standardOutput, row.standardOutput);
+    const auto split = RunThroughPipes(row.input, {.firstPiece = row.firstPiece});
+    EXPECT_TRUE(ExitedZero(split.waitStatus));
+    EXPECT_EQ(split.standardOutput, whole.standardOutput);
+    EXPECT_EQ(split.standardError, whole.standardError);
+}
+
+const std::string FortyParameters(40, '1');
+
+const SplitDeliveryCase SplitDeliveryCases[] = {
+    // The blank is an intermediate byte: the 5 after it is out of place and ends the
+    // sequence, as an empty node entry; 5 is the terminal.
+    {"IntermediateByteBeforeTheCut", "\x1b[" + FortyParameters + " 5\r5\r\x18", 43,
+        Introduction + Lines({"      0 0000h"}) + NodePrompt + TerminalPrompt + LineBreak},
+    {"CutAmongLongParameters", "\x1b[" + FortyParameters + " 5\r5\r\x18", 20,
+        Introduction + Lines({"      0 0000h"}) + NodePrompt + TerminalPrompt + LineBreak},
+    {"CutAfterEscape", "1\x1b[A1\r\x18", 2, Introduction + Lines({"     16 0010h"}) + QuitAtNode},
+    {"CutAfterIntroducer", "1\x1b[A1\r\x18", 3, Introduction + Lines({"     16 0010h"}) + QuitAtNode},
+    {"CutInsideKeypadDigit", "\x1bOq\r1\r\x18", 2, Introduction + Lines({"     16 0010h"}) + QuitAtNode},
+    {"CutInsideCharacter",
+        "1\xe2\x82\xac"
+        "1\r\x18",
+        3, Introduction + Lines({"     16 0010h"}) + QuitAtNode},
+    {"CutBetweenTwoEscapes", "1\x1b\x1b[A1\r\x18", 2, Introduction + Lines({"     16 0010h"}) + QuitAtNode},
+};
+INSTANTIATE_TEST_SUITE_P(Splits, PipeRunSplitDeliveryTest, testing::ValuesIn(SplitDeliveryCases),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// A read that fails is no end of the input: told, with status 1, after what was written.
+TEST(PipeRunInputFailureTest, FailedReadIsToldAndExitsOne)
+{
+    const auto result = RunThroughPipes("", {.inputFile = "/"});
+    EXPECT_TRUE(ExitedWith(result.waitStatus, 1)) << "wait status " << result.waitStatus.value_or(-1);
+    EXPECT_EQ(result.standardOutput, Introduction + NodePrompt);
+    EXPECT_EQ(result.standardError, "sigcalc: cannot read standard input: Is a directory\n");
+}
+
 // Keys cut by the edges of reads and of the input buffer still count once each: the same
 // messages typed with other ending keys give the same output.
 TEST(PipeRunLongScriptTest, KeysSpanningReadsCountOnce)
@@ -168,7 +223,7 @@ TEST(PipeRunBrokenPipeTest, ReaderGoneEndsByTheSignal)
 
 /* ======================= The command line ================================= */
 
-const std::string UsageFirstLine = "Usage: sigcalc [--help | --version]\n";
+const std::string UsageFirstLine = "Usage: sigcalc [--help | -h | --version]\n";
 
 // Answered at once, without a look at the keys waiting on standard input.
 TEST(PipeRunArgumentsTest, HelpAndVersionAnswerWithoutTheDialogue)
@@ -213,6 +268,11 @@ const WrongArgumentCase WrongArgumentCases[] = {
     {"Empty", {""}, ""},
     {"AfterHelp", {"--help", "--verbose"}, "--verbose"},
     {"BeforeVersion", {"-v", "--version"}, "-v"},
+    // One option at most: a second is refused, however good it is on its own.
+    {"VersionAfterHelp", {"--help", "--version"}, "--version"},
+    {"HelpAfterVersion", {"--version", "-h"}, "-h"},
+    {"HelpTwice", {"-h", "-h"}, "-h"},
+    {"ThirdArgument", {"--version", "--version", "x"}, "--version"},
 };
 INSTANTIATE_TEST_SUITE_P(Arguments, PipeRunWrongArgumentTest, testing::ValuesIn(WrongArgumentCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });

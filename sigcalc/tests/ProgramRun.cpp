@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <thread>
+
+extern char** environ;
 
 namespace sigcalc::testing_support {
 namespace {
@@ -31,6 +35,9 @@ struct ProgramStart {
     std::vector<std::string> arguments;
     std::vector<int> ignoredSignals;
     bool sigpipeIgnored = false;
+    // Whether TERM is set as `term` says (nothing: unset) or left as the tests have it.
+    bool setsTerm = false;
+    std::optional<std::string> term{};
 };
 
 // The argument vector is built before the fork: after it, only async-signal-safe calls.
@@ -43,6 +50,16 @@ public:
             argv_.push_back(argument.c_str());
         }
         argv_.push_back(nullptr);
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            if (!start_.setsTerm || std::string_view(*variable).substr(0, 5) != "TERM=") {
+                environment_.push_back(*variable);
+            }
+        }
+        if (start_.setsTerm && start_.term) {
+            termVariable_ = "TERM=" + *start_.term;
+            environment_.push_back(termVariable_.c_str());
+        }
+        environment_.push_back(nullptr);
     }
 
     [[noreturn]] void Exec() const
@@ -52,13 +69,15 @@ public:
         for (const int signalNumber : start_.ignoredSignals) {
             signal(signalNumber, SIG_IGN);
         }
-        execv(SIGCALC_PROGRAM, const_cast<char* const*>(argv_.data()));
+        execve(SIGCALC_PROGRAM, const_cast<char* const*>(argv_.data()), const_cast<char* const*>(environment_.data()));
         _exit(127);
     }
 
 private:
     const ProgramStart& start_;
     std::vector<const char*> argv_;
+    std::string termVariable_;
+    std::vector<const char*> environment_;
 };
 
 void WriteAll(int fd, std::string_view bytes)
@@ -148,6 +167,13 @@ bool ReadExactly(int fd, void* into, std::size_t size, Clock::time_point deadlin
     return true;
 }
 
+// The job's terminal, for the handler that takes the foreground back.
+int jobTerminal = -1;
+
+// Installed with every signal blocked, SIGTTOU too: a background process may then take
+// the foreground.
+void TakeForeground(int /*signalNumber*/) { tcsetpgrp(jobTerminal, getpgrp()); }
+
 void Report(int fd, int value)
 {
     while (write(fd, &value, sizeof value) < 0 && errno == EINTR) {}
@@ -164,6 +190,11 @@ void Report(int fd, int value)
     // The signals that dump core leave no files behind the tests.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    jobTerminal = terminal;
+    struct sigaction takeForeground {};
+    takeForeground.sa_handler = TakeForeground;
+    sigfillset(&takeForeground.sa_mask);
+    sigaction(SIGUSR1, &takeForeground, nullptr);
     const pid_t program = fork();
     if (program == 0) {
         setpgid(0, 0);
@@ -232,7 +263,7 @@ TerminalSession::TerminalSession(const TerminalSetup& setup)
         ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
         return;
     }
-    const ProgramStart start{{}, setup.ignoredSignals};
+    const ProgramStart start{{}, setup.ignoredSignals, false, true, setup.term};
     const ProgramImage image(start);
     parent_ = fork();
     if (parent_ == 0) {
@@ -329,6 +360,23 @@ void TerminalSession::Signal(int signalNumber) const
     }
 }
 
+bool TerminalSession::MoveProgramToBackground() const
+{
+    if (parent_ <= 0 || program_ <= 0) {
+        return false;
+    }
+    kill(parent_, SIGUSR1);
+    const auto deadline = Clock::now() + Deadline;
+    // The master side may ask which job has the terminal; the test is in no session of it.
+    while (tcgetpgrp(master_) == program_) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 std::optional<int> TerminalSession::NextStatus()
 {
     int status = 0;
@@ -394,6 +442,22 @@ SinkEnds OpenSink(Sink sink)
     return {};
 }
 
+// True while `program` waits in a read of its standard input: it has taken every byte
+// so far and can only go on with more.
+bool WaitsInReadOfStandardInput(pid_t program)
+{
+    std::ifstream file("/proc/" + std::to_string(program) + "/syscall");
+    long number = -1;
+    std::string descriptor;
+    return static_cast<bool>(file >> number >> descriptor) && number == SYS_read && descriptor == "0x0";
+}
+
+bool PipeDrained(int writeEnd)
+{
+    int waiting = 0;
+    return ioctl(writeEnd, FIONREAD, &waiting) == 0 && waiting == 0;
+}
+
 // In the child: `end` becomes `target`, or `target` is closed.
 void Attach(int end, int target)
 {
@@ -423,18 +487,22 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
     const SinkEnds output = OpenSink(setup.standardOutput);
     const SinkEnds error =
         setup.standardError == Sink::SameAsOutput ? SinkEnds{output.childEnd, -1} : OpenSink(setup.standardError);
+    const int inputFile = setup.inputFile.empty() ? -1 : open(setup.inputFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!setup.inputFile.empty() && inputFile < 0) {
+        ADD_FAILURE() << "cannot open " << setup.inputFile << ": " << std::strerror(errno);
+    }
     const ProgramStart start{setup.arguments, {}, setup.sigpipeIgnored};
     const ProgramImage image(start);
     pid_t child = fork();
     if (child == 0) {
         setsid();  // no controlling terminal
-        dup2(inputPipe[0], STDIN_FILENO);
+        dup2(inputFile >= 0 ? inputFile : inputPipe[0], STDIN_FILENO);
         Attach(output.childEnd, STDOUT_FILENO);
         Attach(error.childEnd, STDERR_FILENO);
         image.Exec();
     }
     close(inputPipe[0]);
-    for (const int fd : {output.childEnd, setup.standardError == Sink::SameAsOutput ? -1 : error.childEnd}) {
+    for (const int fd : {inputFile, output.childEnd, setup.standardError == Sink::SameAsOutput ? -1 : error.childEnd}) {
         if (fd >= 0) {
             close(fd);
         }
@@ -445,12 +513,23 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
     int toChild = inputPipe[1];
     int fromOutput = output.readEnd;
     int fromError = error.readEnd;
-    if (input.empty()) {
+    std::string_view later;
+    if (setup.firstPiece > 0 && setup.firstPiece < input.size()) {
+        later = input.substr(setup.firstPiece);
+        input = input.substr(0, setup.firstPiece);
+    }
+    if (input.empty() || inputFile >= 0) {
         close(std::exchange(toChild, -1));
     }
     while ((toChild >= 0 || fromOutput >= 0 || fromError >= 0) && Clock::now() < deadline) {
-        pollfd fds[3] = {{toChild, POLLOUT, 0}, {fromOutput, POLLIN, 0}, {fromError, POLLIN, 0}};
-        if (poll(fds, 3, MillisecondsLeft(deadline)) <= 0) {
+        // The rest waits until the program has read the first piece and waits for more.
+        const bool holding = toChild >= 0 && input.empty() && !later.empty();
+        if (holding && PipeDrained(toChild) && WaitsInReadOfStandardInput(child)) {
+            input = std::exchange(later, {});
+            continue;
+        }
+        pollfd fds[3] = {{holding ? -1 : toChild, POLLOUT, 0}, {fromOutput, POLLIN, 0}, {fromError, POLLIN, 0}};
+        if (poll(fds, 3, holding ? 1 : MillisecondsLeft(deadline)) <= 0) {
             continue;
         }
         if (fds[0].revents != 0) {
@@ -458,7 +537,7 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
             if (written > 0) {
                 input.remove_prefix(static_cast<std::size_t>(written));
             }
-            if (input.empty() || (written < 0 && errno != EAGAIN && errno != EINTR)) {
+            if ((input.empty() && later.empty()) || (written < 0 && errno != EAGAIN && errno != EINTR)) {
                 close(std::exchange(toChild, -1));
             }
         }

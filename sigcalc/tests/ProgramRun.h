@@ -24,6 +24,8 @@ struct TerminalSetup {
     bool standardOutputClosed = false;
     // Ignored by whoever starts the program.
     std::vector<int> ignoredSignals{};
+    // The terminal type the program is told; nothing: TERM unset.
+    std::optional<std::string> term = "xterm";
 };
 
 // The program as a job on a fresh pseudo-terminal, as a shell starts one: in a process
@@ -55,6 +57,9 @@ public:
     std::string ReadToEnd();
 
     void Signal(int signalNumber) const;
+    // The shell takes the foreground back, as for a job sent to the background; true once
+    // the program is no longer the terminal's foreground job.
+    bool MoveProgramToBackground() const;
     // The wait status once the program has stopped, or nothing by the deadline.
     std::optional<int> WaitForStop();
     // The wait status once the program has ended, or nothing by the deadline; asked again,
@@ -91,6 +96,11 @@ enum class Sink {
 
 struct PipeSetup {
     std::vector<std::string> arguments{};
+    // Standard input from this file instead of the pipe of `input`.
+    std::string inputFile{};
+    // The input in two writes: the first this many bytes, the rest only once the program
+    // has read them all and waits in a read for more. 0: all at once.
+    std::size_t firstPiece = 0;
     Sink standardOutput = Sink::OwnPipe;
     Sink standardError = Sink::OwnPipe;
     bool sigpipeIgnored = false;

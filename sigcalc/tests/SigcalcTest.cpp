@@ -150,6 +150,11 @@ const DialogueCase WorkedValueCases[] = {
             QuitAtNode,
         "16111161161161161161161294"},
     {"ZeroRegister", Keys({"321\r^X"}), Introduction + Lines({"      0 0000h"}) + QuitAtNode, "321"},
+    // Hexadecimal 6 and 9, and 9 among the decimal digits.
+    {"HexadecimalSixAndNine", Keys({"1\r1\r111\r201\r184\r254\r^X"}),
+        Introduction + Lines({"     16 0010h", "    144 0090h", "     96 0060h", "    492 01ECh", "    580 0244h"}) +
+            QuitAtNode,
+        "11111201184254"},
 };
 INSTANTIATE_TEST_SUITE_P(WorkedValues, DialogueTest, testing::ValuesIn(WorkedValueCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
@@ -183,6 +188,11 @@ const DialogueCase EntryCases[] = {
     // The second digit ends the node entry; the Enter after it is an empty terminal entry.
     {"SecondDigitEndsEntry", Keys({"12\r^X"}), Introduction + Lines({"    204 00CCh"}) + QuitAtNode, "12"},
     {"OtherKeysEndEntriesUnseen", Keys({"5", Space, "1", LetterA, "^X"}),
+        Introduction + Lines({"     80 0050h"}) + QuitAtNode, "51"},
+    // The bytes next to "0" and "9", and digits with the top bit set, are no digits.
+    {"NeighboursOfTheDigitsEndEntriesUnseen", Keys({"5", KeyCode{0x352F}, "1", KeyCode{0x273A}, "^X"}),
+        Introduction + Lines({"     80 0050h"}) + QuitAtNode, "51"},
+    {"DigitsWithTopBitEndEntriesUnseen", Keys({"5", KeyCode{0x00B5}, "1", KeyCode{0x02B1}, "^X"}),
         Introduction + Lines({"     80 0050h"}) + QuitAtNode, "51"},
     {"CursorAndFunctionKeysEndEntries", Keys({"1", F1, "1", Up, "^X"}),
         Introduction + Lines({"     16 0010h"}) + QuitAtNode, "11"},

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,14 +26,14 @@ using testing_support::SameSettings;
 using testing_support::TerminalSession;
 using testing_support::TerminalSetup;
 
-// A digit as the display shows it: green.
-std::string Echo(std::string_view digits)
+// Digits as the display shows them: green, or plain where the terminal has no colours.
+std::string Echo(std::string_view digits, bool coloured = true)
 {
     std::string shown;
     for (const char digit : digits) {
-        shown += "\x1b[32m";
+        shown += coloured ? "\x1b[32m" : "";
         shown += digit;
-        shown += "\x1b[39m";
+        shown += coloured ? "\x1b[39m" : "";
     }
     return shown;
 }
@@ -119,6 +121,58 @@ TEST_F(TerminalRunTest, CtrlXAtTerminalPromptExitsZero)
     EXPECT_EQ(session.ReadToEnd(), LineBreak);
     ExpectExitZeroAndTerminalAsBefore();
 }
+
+// A read of the terminal that fails (here: the program sent to the background, with
+// SIGTTIN ignored) is told after the terminal is put back, with status 1.
+TEST(TerminalInputFailureTest, RestoresTerminalThenTellsAndExitsOne)
+{
+    TerminalSession session({.ignoredSignals = {SIGTTIN}});
+    ASSERT_TRUE(session.WaitForRawMode());
+    ASSERT_EQ(session.ReadUntil(Introduction + NodePrompt), Introduction + NodePrompt);
+    ASSERT_TRUE(session.MoveProgramToBackground());
+    // Wakes a read begun in the foreground; the next one fails.
+    session.Type("1");
+    const std::string shown = "sigcalc: cannot read standard input: Input/output error\r\n";
+    const std::string all = session.ReadUntil(shown);
+    EXPECT_EQ(all.substr(all.size() - std::min(all.size(), shown.size())), shown);
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "wait status " << *status;
+    EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
+}
+
+// The echo's colour codes go out only where the terminal type says it shows colours.
+struct TerminalTypeCase {
+    const char* name;
+    std::optional<std::string> term;
+    bool coloured;
+};
+void PrintTo(const TerminalTypeCase& row, std::ostream* out) { *out << row.name; }
+
+class TerminalTypeTest : public testing::TestWithParam<TerminalTypeCase> {};
+
+TEST_P(TerminalTypeTest, EchoIsGreenOnlyWhereTheTerminalShowsColours)
+{
+    const TerminalTypeCase& row = GetParam();
+    TerminalSession session({.term = row.term});
+    ASSERT_TRUE(session.WaitForRawMode());
+    ASSERT_EQ(session.ReadUntil(Introduction + NodePrompt), Introduction + NodePrompt);
+    session.Type("1\r2\r");
+    EXPECT_EQ(session.ReadUntil(NodePrompt),
+        Echo("1", row.coloured) + TerminalPrompt + Echo("2", row.coloured) + Signature("     20 0014h") + NodePrompt);
+    session.Type("\x18");
+    EXPECT_EQ(session.ReadToEnd(), LineBreak);
+}
+
+const TerminalTypeCase TerminalTypeCases[] = {
+    {"Xterm", "xterm", true},
+    {"Linux", "linux", true},
+    {"Dumb", "dumb", false},
+    {"Empty", "", false},
+    {"Unset", std::nullopt, false},
+};
+INSTANTIATE_TEST_SUITE_P(TerminalTypes, TerminalTypeTest, testing::ValuesIn(TerminalTypeCases),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Killed while waiting for a key, the program still puts the terminal back, then dies of
 // the signal. Ctrl+C comes from the terminal itself.

@@ -2,9 +2,10 @@
 
 namespace sigcalc {
 
-// Every text the dialogue prints, each ended by the "$" of the DOS print-string call.
-// The introduction and the signature line end their lines LF CR; only the line break
-// is CR LF. Those byte orders are the program's own and go out as they stand.
+// The dialogue's fixed texts: every text it prints but the signature's digits, each
+// ended by the "$" of the DOS print-string call. The introduction and the signature line
+// end their lines LF CR; only the line break is CR LF. Those byte orders are the
+// program's own and go out as they stand.
 inline constexpr char Introduction[] = "\n\r"
                                        "Type-in active-set of messages, crtl-z to clear, crtl-x to quit\n\r"
                                        "Do not enter remote-output, nor Notification messages.\n\r"

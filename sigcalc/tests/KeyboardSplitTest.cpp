@@ -1,0 +1,135 @@
+// The keyboard buffer over a pipe: keys of every shape, short and long, are the same
+// whether their bytes come in one write or split in two at any place, the rest written
+// only once the reader has taken all of the first part and sits in a read for more.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "Keyboard.h"
+
+namespace sigcalc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto Deadline = std::chrono::seconds(10);
+
+// True while the thread `reader` of this process waits in a read of `fd`.
+bool WaitsInRead(pid_t reader, int fd)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(reader) + "/syscall");
+    long number = -1;
+    std::string descriptor;
+    return static_cast<bool>(file >> number >> descriptor) && number == SYS_read &&
+        std::stol(descriptor, nullptr, 16) == fd;
+}
+
+bool Drained(int fd)
+{
+    int waiting = 0;
+    return ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+}
+
+// The keys the keyboard hands out of `input` on a pipe: the first `firstPiece` bytes at
+// once, the rest (if any) once the reader waits in a read with the pipe empty. A reader
+// that timed its wait on a pipe would be in poll, not read, and take the key as it stands.
+std::vector<KeyCode> KeysOnPipe(std::string_view input, std::size_t firstPiece)
+{
+    int ends[2];
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const int readEnd = ends[0];
+    int writeEnd = ends[1];
+    EXPECT_EQ(write(writeEnd, input.data(), firstPiece), static_cast<ssize_t>(firstPiece));
+    const pid_t reader = gettid();
+    std::thread writer([&] {
+        const std::string_view rest = input.substr(firstPiece);
+        const auto deadline = Clock::now() + Deadline;
+        while (!rest.empty() && !(Drained(readEnd) && WaitsInRead(reader, readEnd))) {
+            if (Clock::now() >= deadline) {
+                ADD_FAILURE() << "the reader never waited for the rest";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        EXPECT_EQ(write(writeEnd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+        close(writeEnd);
+    });
+    const auto keyboard = std::make_unique<KeyboardInput>(readEnd, false);
+    std::vector<KeyCode> keys;
+    while (!keyboard->AtEnd()) {
+        KeyCode key = 0;
+        if (keyboard->TakeKey(key)) {
+            keys.push_back(key);
+            continue;
+        }
+        keyboard->WaitForBytes();
+    }
+    writer.join();
+    EXPECT_EQ(keyboard->ReadError(), 0);
+    close(readEnd);
+    return keys;
+}
+
+struct ShapeCase {
+    const char* name;
+    std::string bytes;
+};
+void PrintTo(const ShapeCase& row, std::ostream* out) { *out << row.name; }
+
+class KeyboardSplitTest : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(KeyboardSplitTest, SameKeysHoweverTheBytesArrive)
+{
+    // A digit and Enter after the key show where it ended.
+    const std::string input = GetParam().bytes + "5\r";
+    const std::vector<KeyCode> whole = KeysOnPipe(input, input.size());
+    ASSERT_GE(whole.size(), 3u);
+    for (std::size_t split = 1; split < input.size(); ++split) {
+        EXPECT_EQ(KeysOnPipe(input, split), whole) << "split at " << split;
+    }
+}
+
+const std::string Long(std::size_t count, char byte) { return std::string(count, byte); }
+
+const ShapeCase Shapes[] = {
+    {"Arrow", "\x1b[A"},
+    {"ArrowWithModifier", "\x1b[1;5A"},
+    {"LongParameters", "\x1b[" + Long(40, '1') + "A"},
+    {"ParametersAndIntermediate", "\x1b[1 q"},
+    {"LongParametersAndIntermediate", "\x1b[" + Long(40, '1') + " q"},
+    {"IntermediateThenParameter", "\x1b[1 "},
+    {"LongParametersIntermediateThenParameter", "\x1b[" + Long(40, '1') + " "},
+    {"LongIntermediates", "\x1b[" + Long(40, ' ') + "A"},
+    {"CutByControlByte", "\x1b[12\t"},
+    {"LongCutByControlByte", "\x1b[" + Long(40, '2') + "\t"},
+    {"TildeKey", "\x1b[15;2~"},
+    {"KeypadDigit", "\x1bOq"},
+    {"KeypadWithParameter", "\x1bO1q"},
+    {"AltArrow", "\x1b\x1b[A"},
+    {"AltLongSequence", "\x1b\x1b[" + Long(40, ';') + "B"},
+    {"EscapeTwice",
+        "\x1b\x1b"
+        "a"},
+    {"ConsoleFunctionKey", "\x1b[[A"},
+    {"ConsoleIntroducerCut", "\x1b[[1"},
+    {"FourByteCharacter", "\xf0\x9f\x98\x80"},
+    {"AltCharacter", "\x1b\xc3\xa9"},
+    {"CharacterCut", "\xe2\x82"},
+};
+INSTANTIATE_TEST_SUITE_P(Shapes, KeyboardSplitTest, testing::ValuesIn(Shapes),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
+
+}  // namespace
+}  // namespace sigcalc
