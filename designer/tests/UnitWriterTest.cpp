@@ -5,16 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace torwick;
@@ -230,37 +238,170 @@ TEST_F(UnitWriterTest, WritesValuesUnchanged)
     EXPECT_EQ(RowWith(file, "property color"), "  property color : \xE9t\xE9;\r\n");
 }
 
+namespace {
+
+// What a write gave: the error's code and message, or 0 and "" when it succeeded.
+struct Outcome {
+    bool ended = false;  // false: it waited until the alarm ended it
+    int code = 0;
+    std::string message;
+    bool descriptorLeft = false;
+};
+
+// Writes in a child process, so that a write that waits for ever fails the test instead of
+// hanging it.
+Outcome WriteInChild(const std::string& path, const ComponentDefinition& definition)
+{
+    int channel[2];
+    if (::pipe(channel) != 0) return {};
+    const pid_t child = ::fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        ::close(channel[0]);
+        ::alarm(60);
+        const int descriptors = OpenDescriptors();
+        std::string report = "0\n";
+        try {
+            WriteComponentUnit(path, definition);
+        } catch (const vcl::EInOutError& error) {
+            report = std::to_string(error.Code) + "\n" + error.Message();
+        }
+        if (OpenDescriptors() != descriptors) report.insert(0, "leak ");
+        (void)!::write(channel[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        report.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Outcome outcome;
+    outcome.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    outcome.descriptorLeft = report.starts_with("leak ");
+    if (outcome.descriptorLeft) report.erase(0, 5);
+    const std::size_t lineEnd = report.find('\n');
+    if (!outcome.ended || lineEnd == std::string::npos) return {};
+    outcome.code = std::stoi(report.substr(0, lineEnd));
+    outcome.message = report.substr(lineEnd + 1);
+    return outcome;
+}
+
+// A socket file at path, as a server leaves one.
+int BindSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+    ADD_FAILURE() << "cannot bind " << path << ": " << std::strerror(errno);
+    return fd;
+}
+
+}  // namespace
+
 TEST_F(UnitWriterTest, ReportsFileErrorsByTheirCode)
 {
     fs::create_directories(dir_ / "sub");
     std::ofstream(Path("regular")) << "x";
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(Path("read-fifo").c_str(), 0644), 0);
+    fs::create_symlink(Path("fifo"), Path("link-to-fifo"));
+    // A reader that is there before the save: the writer would not wait, but still refuses it.
+    const int reader = ::open(Path("read-fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int server = BindSocket(Path("socket"));
     struct Case {
         std::string path;
         int code;
         std::string message;
     };
+    const std::string waitsForAnother = "I/O error " + std::to_string(ENXIO);
     const Case cases[] = {
         {Path("missing/UNIT.PAS"), 3, "Invalid filename"},
         {Path("regular/UNIT.PAS"), 3, "Invalid filename"},
         {Path(std::string(300, 'n')), 3, "Invalid filename"},
         {Path("sub"), 5, "File access denied"},  // a directory cannot be opened for writing, even by root
         {"/dev/full", 101, "Disk full"},
+        {Path("fifo"), ENXIO, waitsForAnother},
+        {Path("read-fifo"), ENXIO, waitsForAnother},
+        {Path("link-to-fifo"), ENXIO, waitsForAnother},
+        {Path("socket"), ENXIO, waitsForAnother},
+        {"/dev/null", 0, ""},
     };
     ComponentDefinition blink;
     MakeBlink(blink);
-    const int descriptors = OpenDescriptors();
     for (const Case& c : cases) {
-        try {
-            WriteComponentUnit(c.path, blink);
-            ADD_FAILURE() << c.path << " was written";
-        } catch (const vcl::EInOutError& error) {
-            EXPECT_EQ(error.Code, c.code) << c.path;
-            EXPECT_EQ(error.Message(), c.message) << c.path;
-        }
-        EXPECT_EQ(OpenDescriptors(), descriptors) << c.path;
+        const Outcome outcome = WriteInChild(c.path, blink);
+        ASSERT_TRUE(outcome.ended) << c.path << ": the write did not end";
+        EXPECT_EQ(outcome.code, c.code) << c.path;
+        EXPECT_EQ(outcome.message, c.message) << c.path;
+        EXPECT_FALSE(outcome.descriptorLeft) << c.path;
     }
-    EXPECT_EQ(vcl::EInOutError::FromErrno(EIO).Message(), "I/O error " + std::to_string(EIO));
-    EXPECT_EQ(vcl::EInOutError::FromErrno(EIO).Code, EIO);
+    char got = 0;
+    EXPECT_LE(::read(reader, &got, 1), 0) << "the FIFO's reader got a byte";
+    EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+    EXPECT_TRUE(fs::is_socket(Path("socket")));
+    ::close(reader);
+    ::close(server);
+}
+
+// A terminal is a device: it gets the unit, and a save never makes it the program's terminal,
+// which would bring its hang-up and job-control signals with it. (Linux itself gives no
+// terminal to an open for writing only; other systems do.)
+TEST_F(UnitWriterTest, ATerminalGetsTheUnitButDoesNotBecomeTheControllingOne)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    // Held open, in raw mode so that the bytes arrive unchanged, for the whole test.
+    const int held = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(held, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(held, TCSANOW, &raw), 0);
+
+    ComponentDefinition empty;
+    empty.ClassName = "TEmpty";
+    // The same bytes as in a file of that name: the unit is named after the terminal's.
+    const std::string expected = Write(empty, fs::path(terminal).filename());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A session of its own without a terminal: the first terminal it opens would become its own.
+        if (::setsid() < 0) ::_exit(3);
+        ::alarm(60);
+        try {
+            WriteComponentUnit(terminal, empty);
+        } catch (const vcl::EInOutError&) {
+            ::_exit(2);
+        }
+        ::_exit(::open("/dev/tty", O_RDWR | O_NOCTTY) < 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the write did not end";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the terminal became the controlling one, 2: refused";
+    std::string arrived;
+    char buffer[1024];
+    // The terminal hands the bytes on in its own time: wait for them, within a deadline.
+    for (pollfd ready{master, POLLIN, 0}; arrived.size() < expected.size() && ::poll(&ready, 1, 30'000) == 1;) {
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) break;
+        arrived.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(arrived, expected);
+    ::close(held);
+    ::close(master);
 }
 
 // The superuser ignores file modes, so as root the write runs as nobody, who owns the folder and
