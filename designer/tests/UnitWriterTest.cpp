@@ -1,6 +1,7 @@
 #include "UnitWriter.h"
 #include "BlinkUnit.h"
 #include "Exceptions.h"
+#include "TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,20 @@ TEST_F(UnitWriterTest, TakesOnlyTheExactFieldNameAsDirectAccess)
         if (!c.write.empty()) (declaration += " write ") += c.write;
         EXPECT_NE(file.find(declaration + ";\r\n"), std::string::npos) << at;
     }
+}
+
+// The field of a 255-byte name is cut like any composed text: "F" and the name's first 254 bytes.
+TEST_F(UnitWriterTest, TheFieldOfALongNameIsCutBeforeItIsCompared)
+{
+    const std::string name(255, 'N');
+    const std::string field = "F" + name.substr(0, 254);
+    ComponentDefinition definition;
+    definition.ClassName = "T";
+    definition.Properties.AddOrReplace(Property(name, "Integer", field, field.substr(0, 254), "", true));
+    const std::string file = Write(definition);
+    EXPECT_EQ(file.find("  function "), std::string::npos);
+    EXPECT_EQ(RowWith(file, "  procedure "), ("  procedure " + field.substr(0, 254)).substr(0, 255) + "\r\n");
+    EXPECT_NE(file.find("\nprocedure T."), std::string::npos);
 }
 
 TEST_F(UnitWriterTest, WritesEachPieceOfALongDeclarationCutOnItsOwn)
@@ -471,4 +486,174 @@ TEST_F(UnitWriterTest, AFullDiskLeavesWhatReachedTheFile)
     const std::string half = Read(path);
     EXPECT_EQ(half.size(), 1000u);
     EXPECT_EQ(half, whole.substr(0, 1000).replace(5, 4, "HALF"));
+}
+
+namespace {
+
+// The row of a unit as the file layout gives it: cut at 255 bytes, then CR LF.
+std::string Cut(const std::string& text) { return text.substr(0, 255); }
+
+// A unit composed here from the file layout, for definitions whose properties are all published
+// and have no accessor and no default, with where each of the writer's composition windows
+// begins: a row has room for 255 bytes and its line end, a piece of a declaration for 255.
+struct ReferenceUnit {
+    struct Window {
+        std::size_t offset, room, length;
+    };
+    std::string bytes;
+    std::vector<Window> windows;
+
+    void Row(const std::string& text)
+    {
+        const std::string row = Cut(text) + "\r\n";
+        windows.push_back({bytes.size(), 257, row.size()});
+        bytes += row;
+    }
+    void Piece(const std::string& text)
+    {
+        windows.push_back({bytes.size(), 255, Cut(text).size()});
+        bytes += Cut(text);
+    }
+};
+
+struct Plain {
+    std::string className, baseClass, page, comment;
+    std::vector<std::pair<std::string, std::string>> properties;  // name and type, in list order
+};
+
+ReferenceUnit Compose(const Plain& d)
+{
+    ReferenceUnit unit;
+    unit.Row("Unit UNIT;\n");
+    if (!d.comment.empty()) unit.Row("{" + d.comment + "}\n");
+    unit.Row("interface\n");
+    unit.Row("uses SysUtils, WinTypes, WinProcs, Messages, Classes,");
+    unit.Row("     Graphics, Controls, Forms, Dialogs, StdCtrls;\n");
+    unit.Row("type");
+    unit.Row(d.className + "= class(" + d.baseClass + ")");
+    unit.Row("private");
+    for (const auto& [name, type] : d.properties) unit.Row("  F" + name + ":" + type + ";");
+    unit.Row("\npublic");
+    unit.Row("  constructor Create(AOwner : TComponent); override;");
+    unit.Row("\npublished");
+    for (const auto& [name, type] : d.properties) {
+        unit.Piece("  property " + name + " : " + type);
+        unit.Row(";");
+    }
+    unit.Row("end;");
+    unit.Row("\nprocedure Register;\n");
+    unit.Row("implementation");
+    unit.Row("\nprocedure Register;");
+    unit.Row("begin");
+    unit.Row("  RegisterComponents('" + d.page + "',[" + d.className + "]);");
+    unit.Row("end;");
+    unit.Row("\nconstructor " + d.className + ".Create(AOwner:TComponent);");
+    unit.Row("begin");
+    unit.Row("  inherited Create(AOwner);");
+    unit.Row("  { your code here }");
+    unit.Row("end;");
+    unit.Row("\nend.");
+    return unit;
+}
+
+ComponentDefinition DefinitionOf(const Plain& d)
+{
+    ComponentDefinition definition;
+    definition.ClassName = d.className;
+    definition.BaseClass = d.baseClass;
+    definition.PalettePage = d.page;
+    definition.Comment = d.comment;
+    for (const auto& [name, type] : d.properties)
+        definition.Properties.AddOrReplace(Property(name, type, "", "", "", true));
+    return definition;
+}
+
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at byte " +
+        std::to_string(x - a.begin());
+}
+
+}  // namespace
+
+// A window that finds one byte less room than it may fill before the buffer ends must flush
+// first: a row of 255 bytes and its line end, or a declaration piece of 255 bytes, composed at
+// exactly that place and compared with the bytes composed here. A window of less reserved room
+// overruns the buffer, which the sanitized build reports and the bytes of the file show.
+TEST_F(UnitWriterTest, AWindowThatMeetsTheEndOfTheBufferIsWrittenWhole)
+{
+    constexpr std::size_t BufferEnd = vcl::TextFileWriter::BufferSize;
+    struct Case {
+        const char* what;
+        int properties;  // enough that the end of the buffer falls among their rows or pieces
+        std::size_t room;
+    };
+    const Case cases[] = {
+        {"a field row", 4200, 257},
+        {"a declaration piece", 2100, 255},
+    };
+    for (const Case& c : cases) {
+        Plain plain{"TBig", "", "Samples", "c", {}};
+        for (int i = 0; i < c.properties; ++i) {
+            std::string name = std::to_string(10000 + i);
+            name[0] = 'P';  // P0000 on: the list keeps them in this order
+            // Rows near 255 bytes: each field row and declaration piece is cut.
+            plain.properties.emplace_back(name, std::string(250, static_cast<char>('a' + i % 26)));
+        }
+        // Where the window would stand, and how far the comment and the base class must move it.
+        const std::size_t target = BufferEnd - (c.room - 1);
+        std::size_t shift = 0;
+        for (const ReferenceUnit::Window& window : Compose(plain).windows) {
+            if (window.room == c.room && window.length == c.room && window.offset <= target) {
+                shift = target - window.offset;
+            }
+        }
+        ASSERT_LT(shift, 300u) << c.what;
+        plain.comment = std::string(1 + std::min<std::size_t>(shift, 251), 'c');
+        plain.baseClass = std::string(shift - std::min<std::size_t>(shift, 251), 'b');
+        const ReferenceUnit reference = Compose(plain);
+        ASSERT_TRUE(std::any_of(reference.windows.begin(), reference.windows.end(),
+            [&](const ReferenceUnit::Window& w) {
+                return w.offset == target && w.length == c.room && w.room == c.room;
+            }))
+            << c.what << ": the fixture misses the end of the buffer";
+        ASSERT_GT(reference.bytes.size(), BufferEnd + 4096) << c.what;
+
+        const std::string file = Write(DefinitionOf(plain));
+        EXPECT_TRUE(file == reference.bytes) << c.what << ": " << FirstDifference(file, reference.bytes);
+    }
+}
+
+// A fixed piece that would pass byte 255 keeps what fits.
+TEST_F(UnitWriterTest, AFixedPieceAcrossByte255IsCutNotDropped)
+{
+    struct Case {
+        const char* what;
+        std::string className, page, name, read, write, defaultValue;
+        std::string row;  // before its CR LF: 255 bytes
+    };
+    const std::string n240(240, 'N'), n241(241, 'N'), n243(243, 'N'), n250(250, 'N'), n251(251, 'N');
+    const Case cases[] = {
+        {"class heading", n250, "Samples", "P", "", "", "", n250 + "= cla"},
+        {"registration", "T", std::string(231, 'p'), "P", "", "", "",
+            "  RegisterComponents('" + std::string(231, 'p') + "',"},
+        {"constructor", n240, "Samples", "P", "", "", "", "\nconstructor " + n240 + ".C"},
+        {"reader declaration", "T", "Samples", "P", n243, "", "", "  function " + n243 + " "},
+        {"writer declaration", "T", "Samples", "P", "", n240, "", "  procedure " + n240 + "( c"},
+        {"reader body heading", "T", "Samples", "P", n241, "", "", "\nfunction T." + n241 + " :"},
+        {"writer body heading", "T", "Samples", "P", "", n240, "", "\nprocedure T." + n240 + "(c"},
+        {"writer body", "T", "Samples", n250, "", "Set", "", "  F" + n250 + ":="},
+        {"default assignment", "T", "Samples", n251, "", "", "1", "   " + n251 + ":"},
+        // A piece of a declaration is cut on its own; the row goes on.
+        {"property declaration", "T", "Samples", n243, "", "", "", "  property " + n243 + " ;"},
+    };
+    for (const Case& c : cases) {
+        ComponentDefinition definition;
+        definition.ClassName = c.className;
+        definition.PalettePage = c.page;
+        definition.Properties.AddOrReplace(Property(c.name, "Integer", c.read, c.write, c.defaultValue, true));
+        ASSERT_EQ(c.row.size(), c.row.ends_with(" ;") ? 256u : 255u) << c.what;
+        EXPECT_NE(Write(definition).find("\r\n" + c.row + "\r\n"), std::string::npos) << c.what;
+    }
 }
