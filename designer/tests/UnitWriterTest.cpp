@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <optional>
 #include <poll.h>
 #include <pwd.h>
 #include <sstream>
@@ -417,6 +418,38 @@ TEST_F(UnitWriterTest, ATerminalGetsTheUnitButDoesNotBecomeTheControllingOne)
     EXPECT_EQ(arrived, expected);
     ::close(held);
     ::close(master);
+}
+
+TEST_F(UnitWriterTest, ANewUnitTakesTheModeTheUmaskLeavesAndAnOldOneKeepsItsOwn)
+{
+    struct Case {
+        mode_t umask;
+        std::optional<unsigned> before;  // nothing: no file yet
+        unsigned after;
+    };
+    const Case cases[] = {
+        {022, std::nullopt, 0644},
+        {077, std::nullopt, 0600},
+        {0, std::nullopt, 0666},
+        {022, 0600, 0600},
+        {077, 0664, 0664},
+    };
+    for (const Case& c : cases) {
+        fs::remove(Path("MODE.PAS"));
+        if (c.before) {
+            std::ofstream(Path("MODE.PAS")) << std::string(5000, 'o');
+            ::chmod(Path("MODE.PAS").c_str(), *c.before);
+        }
+        const mode_t saved = ::umask(c.umask);
+        WriteComponentUnit(Path("MODE.PAS"), ComponentDefinition());
+        ::umask(saved);
+        struct stat status {};
+        ASSERT_EQ(::stat(Path("MODE.PAS").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.after) << std::oct << c.umask;
+        EXPECT_EQ(Read(Path("MODE.PAS")).substr(0, 12), "Unit MODE;\n\r") << "the old bytes are gone";
+        // The 493 bytes of EMPTY.PAS for TEmpty, less three class names and one byte of the unit name.
+        EXPECT_EQ(status.st_size, 493 - 3 * 6 - 1) << std::oct << c.umask;
+    }
 }
 
 // The superuser ignores file modes, so as root the write runs as nobody, who owns the folder and
