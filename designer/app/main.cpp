@@ -34,6 +34,9 @@ int main(int argc, char** argv)
 {
     // Past a file-size limit a write then fails with EFBIG, reported as "Disk full", instead of killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A write into a pipe or socket whose reader has gone then fails with EPIPE, reported as its
+    // I/O error or ignored where nobody is told, instead of killing the program and the design.
+    std::signal(SIGPIPE, SIG_IGN);
     if (!DisplayAvailable(argv[0])) return EXIT_FAILURE;
     vcl::TApplication application(argc, argv);
     StartDesigner();

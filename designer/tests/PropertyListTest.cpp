@@ -38,17 +38,21 @@ TEST(PropertyList, KeepsLabelsInFoldedByteOrder)
 {
     struct Case {
         std::vector<std::string> added;
+        std::vector<int> positions;  // where each add put its entry
         std::vector<std::string> listed;
     };
     const Case cases[] = {
-        {{"Width", "classes", "Color"}, {"classes", "Color", "Width"}},
-        {{"B", "_A", "a", "9", "Z"}, {"9", "a", "B", "Z", "_A"}},
-        {{"Value_1", "Value1", "ValueA"}, {"Value1", "ValueA", "Value_1"}},
-        {{"ab", "A", "abc"}, {"A", "ab", "abc"}},
+        {{"Width", "classes", "Color"}, {0, 0, 1}, {"classes", "Color", "Width"}},
+        {{"B", "_A", "a", "9", "Z"}, {0, 1, 0, 0, 3}, {"9", "a", "B", "Z", "_A"}},
+        {{"Value_1", "Value1", "ValueA"}, {0, 0, 1}, {"Value1", "ValueA", "Value_1"}},
+        {{"ab", "A", "abc"}, {0, 0, 2}, {"A", "ab", "abc"}},
+        {{"zeta", "Alpha", "Zeta", "mid"}, {0, 0, 1, 1}, {"Alpha", "mid", "zeta"}},
     };
     for (const Case& c : cases) {
         PropertyList list;
-        for (const std::string& name : c.added) list.AddOrReplace(Property(name));
+        std::vector<int> positions;
+        for (const std::string& name : c.added) positions.push_back(list.AddOrReplace(Property(name)));
+        EXPECT_EQ(positions, c.positions) << c.listed.front();
         EXPECT_EQ(Labels(list), c.listed);
     }
 }

@@ -1,20 +1,30 @@
 #include "UnitWriter.h"
 #include "BlinkUnit.h"
 #include "Exceptions.h"
+#include "TextFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#include <optional>
+#include <poll.h>
 #include <pwd.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace torwick;
@@ -201,6 +211,20 @@ TEST_F(UnitWriterTest, TakesOnlyTheExactFieldNameAsDirectAccess)
     }
 }
 
+// The field of a 255-byte name is cut like any composed text: "F" and the name's first 254 bytes.
+TEST_F(UnitWriterTest, TheFieldOfALongNameIsCutBeforeItIsCompared)
+{
+    const std::string name(255, 'N');
+    const std::string field = "F" + name.substr(0, 254);
+    ComponentDefinition definition;
+    definition.ClassName = "T";
+    definition.Properties.AddOrReplace(Property(name, "Integer", field, field.substr(0, 254), "", true));
+    const std::string file = Write(definition);
+    EXPECT_EQ(file.find("  function "), std::string::npos);
+    EXPECT_EQ(RowWith(file, "  procedure "), ("  procedure " + field.substr(0, 254)).substr(0, 255) + "\r\n");
+    EXPECT_NE(file.find("\nprocedure T."), std::string::npos);
+}
+
 TEST_F(UnitWriterTest, WritesEachPieceOfALongDeclarationCutOnItsOwn)
 {
     const std::string name(200, 'N'), type(200, 'T'), read(250, 'R'), write(250, 'W'), value(250, 'V');
@@ -230,37 +254,202 @@ TEST_F(UnitWriterTest, WritesValuesUnchanged)
     EXPECT_EQ(RowWith(file, "property color"), "  property color : \xE9t\xE9;\r\n");
 }
 
+namespace {
+
+// What a write gave: the error's code and message, or 0 and "" when it succeeded.
+struct Outcome {
+    bool ended = false;  // false: it waited until the alarm ended it
+    int code = 0;
+    std::string message;
+    bool descriptorLeft = false;
+};
+
+// Writes in a child process, so that a write that waits for ever fails the test instead of
+// hanging it.
+Outcome WriteInChild(const std::string& path, const ComponentDefinition& definition)
+{
+    int channel[2];
+    if (::pipe(channel) != 0) return {};
+    const pid_t child = ::fork();
+    if (child < 0) return {};
+    if (child == 0) {
+        ::close(channel[0]);
+        ::alarm(60);
+        const int descriptors = OpenDescriptors();
+        std::string report = "0\n";
+        try {
+            WriteComponentUnit(path, definition);
+        } catch (const vcl::EInOutError& error) {
+            report = std::to_string(error.Code) + "\n" + error.Message();
+        }
+        if (OpenDescriptors() != descriptors) report.insert(0, "leak ");
+        (void)!::write(channel[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        report.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Outcome outcome;
+    outcome.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    outcome.descriptorLeft = report.starts_with("leak ");
+    if (outcome.descriptorLeft) report.erase(0, 5);
+    const std::size_t lineEnd = report.find('\n');
+    if (!outcome.ended || lineEnd == std::string::npos) return {};
+    outcome.code = std::stoi(report.substr(0, lineEnd));
+    outcome.message = report.substr(lineEnd + 1);
+    return outcome;
+}
+
+// A socket file at path, as a server leaves one.
+int BindSocket(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+    ADD_FAILURE() << "cannot bind " << path << ": " << std::strerror(errno);
+    return fd;
+}
+
+}  // namespace
+
 TEST_F(UnitWriterTest, ReportsFileErrorsByTheirCode)
 {
     fs::create_directories(dir_ / "sub");
     std::ofstream(Path("regular")) << "x";
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(Path("read-fifo").c_str(), 0644), 0);
+    fs::create_symlink(Path("fifo"), Path("link-to-fifo"));
+    // A reader that is there before the save: the writer would not wait, but still refuses it.
+    const int reader = ::open(Path("read-fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int server = BindSocket(Path("socket"));
     struct Case {
         std::string path;
         int code;
         std::string message;
     };
+    const std::string waitsForAnother = "I/O error " + std::to_string(ENXIO);
     const Case cases[] = {
         {Path("missing/UNIT.PAS"), 3, "Invalid filename"},
         {Path("regular/UNIT.PAS"), 3, "Invalid filename"},
         {Path(std::string(300, 'n')), 3, "Invalid filename"},
         {Path("sub"), 5, "File access denied"},  // a directory cannot be opened for writing, even by root
         {"/dev/full", 101, "Disk full"},
+        {Path("fifo"), ENXIO, waitsForAnother},
+        {Path("read-fifo"), ENXIO, waitsForAnother},
+        {Path("link-to-fifo"), ENXIO, waitsForAnother},
+        {Path("socket"), ENXIO, waitsForAnother},
+        {"/dev/null", 0, ""},
     };
     ComponentDefinition blink;
     MakeBlink(blink);
-    const int descriptors = OpenDescriptors();
     for (const Case& c : cases) {
-        try {
-            WriteComponentUnit(c.path, blink);
-            ADD_FAILURE() << c.path << " was written";
-        } catch (const vcl::EInOutError& error) {
-            EXPECT_EQ(error.Code, c.code) << c.path;
-            EXPECT_EQ(error.Message(), c.message) << c.path;
-        }
-        EXPECT_EQ(OpenDescriptors(), descriptors) << c.path;
+        const Outcome outcome = WriteInChild(c.path, blink);
+        ASSERT_TRUE(outcome.ended) << c.path << ": the write did not end";
+        EXPECT_EQ(outcome.code, c.code) << c.path;
+        EXPECT_EQ(outcome.message, c.message) << c.path;
+        EXPECT_FALSE(outcome.descriptorLeft) << c.path;
     }
-    EXPECT_EQ(vcl::EInOutError::FromErrno(EIO).Message(), "I/O error " + std::to_string(EIO));
-    EXPECT_EQ(vcl::EInOutError::FromErrno(EIO).Code, EIO);
+    char got = 0;
+    EXPECT_LE(::read(reader, &got, 1), 0) << "the FIFO's reader got a byte";
+    EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+    EXPECT_TRUE(fs::is_socket(Path("socket")));
+    ::close(reader);
+    ::close(server);
+}
+
+// A terminal is a device: it gets the unit, and a save never makes it the program's terminal,
+// which would bring its hang-up and job-control signals with it. (Linux itself gives no
+// terminal to an open for writing only; other systems do.)
+TEST_F(UnitWriterTest, ATerminalGetsTheUnitButDoesNotBecomeTheControllingOne)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    // Held open, in raw mode so that the bytes arrive unchanged, for the whole test.
+    const int held = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(held, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(held, TCSANOW, &raw), 0);
+
+    ComponentDefinition empty;
+    empty.ClassName = "TEmpty";
+    // The same bytes as in a file of that name: the unit is named after the terminal's.
+    const std::string expected = Write(empty, fs::path(terminal).filename());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A session of its own without a terminal: the first terminal it opens would become its own.
+        if (::setsid() < 0) ::_exit(3);
+        ::alarm(60);
+        try {
+            WriteComponentUnit(terminal, empty);
+        } catch (const vcl::EInOutError&) {
+            ::_exit(2);
+        }
+        ::_exit(::open("/dev/tty", O_RDWR | O_NOCTTY) < 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the write did not end";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the terminal became the controlling one, 2: refused";
+    std::string arrived;
+    char buffer[1024];
+    // The terminal hands the bytes on in its own time: wait for them, within a deadline.
+    for (pollfd ready{master, POLLIN, 0}; arrived.size() < expected.size() && ::poll(&ready, 1, 30'000) == 1;) {
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) break;
+        arrived.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_EQ(arrived, expected);
+    ::close(held);
+    ::close(master);
+}
+
+TEST_F(UnitWriterTest, ANewUnitTakesTheModeTheUmaskLeavesAndAnOldOneKeepsItsOwn)
+{
+    struct Case {
+        mode_t umask;
+        std::optional<unsigned> before;  // nothing: no file yet
+        unsigned after;
+    };
+    const Case cases[] = {
+        {022, std::nullopt, 0644},
+        {077, std::nullopt, 0600},
+        {0, std::nullopt, 0666},
+        {022, 0600, 0600},
+        {077, 0664, 0664},
+    };
+    for (const Case& c : cases) {
+        fs::remove(Path("MODE.PAS"));
+        if (c.before) {
+            std::ofstream(Path("MODE.PAS")) << std::string(5000, 'o');
+            ::chmod(Path("MODE.PAS").c_str(), *c.before);
+        }
+        const mode_t saved = ::umask(c.umask);
+        WriteComponentUnit(Path("MODE.PAS"), ComponentDefinition());
+        ::umask(saved);
+        struct stat status {};
+        ASSERT_EQ(::stat(Path("MODE.PAS").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.after) << std::oct << c.umask;
+        EXPECT_EQ(Read(Path("MODE.PAS")).substr(0, 12), "Unit MODE;\n\r") << "the old bytes are gone";
+        // The 493 bytes of EMPTY.PAS for TEmpty, less three class names and one byte of the unit name.
+        EXPECT_EQ(status.st_size, 493 - 3 * 6 - 1) << std::oct << c.umask;
+    }
 }
 
 // The superuser ignores file modes, so as root the write runs as nobody, who owns the folder and
@@ -330,4 +519,174 @@ TEST_F(UnitWriterTest, AFullDiskLeavesWhatReachedTheFile)
     const std::string half = Read(path);
     EXPECT_EQ(half.size(), 1000u);
     EXPECT_EQ(half, whole.substr(0, 1000).replace(5, 4, "HALF"));
+}
+
+namespace {
+
+// The row of a unit as the file layout gives it: cut at 255 bytes, then CR LF.
+std::string Cut(const std::string& text) { return text.substr(0, 255); }
+
+// A unit composed here from the file layout, for definitions whose properties are all published
+// and have no accessor and no default, with where each of the writer's composition windows
+// begins: a row has room for 255 bytes and its line end, a piece of a declaration for 255.
+struct ReferenceUnit {
+    struct Window {
+        std::size_t offset, room, length;
+    };
+    std::string bytes;
+    std::vector<Window> windows;
+
+    void Row(const std::string& text)
+    {
+        const std::string row = Cut(text) + "\r\n";
+        windows.push_back({bytes.size(), 257, row.size()});
+        bytes += row;
+    }
+    void Piece(const std::string& text)
+    {
+        windows.push_back({bytes.size(), 255, Cut(text).size()});
+        bytes += Cut(text);
+    }
+};
+
+struct Plain {
+    std::string className, baseClass, page, comment;
+    std::vector<std::pair<std::string, std::string>> properties;  // name and type, in list order
+};
+
+ReferenceUnit Compose(const Plain& d)
+{
+    ReferenceUnit unit;
+    unit.Row("Unit UNIT;\n");
+    if (!d.comment.empty()) unit.Row("{" + d.comment + "}\n");
+    unit.Row("interface\n");
+    unit.Row("uses SysUtils, WinTypes, WinProcs, Messages, Classes,");
+    unit.Row("     Graphics, Controls, Forms, Dialogs, StdCtrls;\n");
+    unit.Row("type");
+    unit.Row(d.className + "= class(" + d.baseClass + ")");
+    unit.Row("private");
+    for (const auto& [name, type] : d.properties) unit.Row("  F" + name + ":" + type + ";");
+    unit.Row("\npublic");
+    unit.Row("  constructor Create(AOwner : TComponent); override;");
+    unit.Row("\npublished");
+    for (const auto& [name, type] : d.properties) {
+        unit.Piece("  property " + name + " : " + type);
+        unit.Row(";");
+    }
+    unit.Row("end;");
+    unit.Row("\nprocedure Register;\n");
+    unit.Row("implementation");
+    unit.Row("\nprocedure Register;");
+    unit.Row("begin");
+    unit.Row("  RegisterComponents('" + d.page + "',[" + d.className + "]);");
+    unit.Row("end;");
+    unit.Row("\nconstructor " + d.className + ".Create(AOwner:TComponent);");
+    unit.Row("begin");
+    unit.Row("  inherited Create(AOwner);");
+    unit.Row("  { your code here }");
+    unit.Row("end;");
+    unit.Row("\nend.");
+    return unit;
+}
+
+ComponentDefinition DefinitionOf(const Plain& d)
+{
+    ComponentDefinition definition;
+    definition.ClassName = d.className;
+    definition.BaseClass = d.baseClass;
+    definition.PalettePage = d.page;
+    definition.Comment = d.comment;
+    for (const auto& [name, type] : d.properties)
+        definition.Properties.AddOrReplace(Property(name, type, "", "", "", true));
+    return definition;
+}
+
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at byte " +
+        std::to_string(x - a.begin());
+}
+
+}  // namespace
+
+// A window that finds one byte less room than it may fill before the buffer ends must flush
+// first: a row of 255 bytes and its line end, or a declaration piece of 255 bytes, composed at
+// exactly that place and compared with the bytes composed here. A window of less reserved room
+// overruns the buffer, which the sanitized build reports and the bytes of the file show.
+TEST_F(UnitWriterTest, AWindowThatMeetsTheEndOfTheBufferIsWrittenWhole)
+{
+    constexpr std::size_t BufferEnd = vcl::TextFileWriter::BufferSize;
+    struct Case {
+        const char* what;
+        int properties;  // enough that the end of the buffer falls among their rows or pieces
+        std::size_t room;
+    };
+    const Case cases[] = {
+        {"a field row", 4200, 257},
+        {"a declaration piece", 2100, 255},
+    };
+    for (const Case& c : cases) {
+        Plain plain{"TBig", "", "Samples", "c", {}};
+        for (int i = 0; i < c.properties; ++i) {
+            std::string name = std::to_string(10000 + i);
+            name[0] = 'P';  // P0000 on: the list keeps them in this order
+            // Rows near 255 bytes: each field row and declaration piece is cut.
+            plain.properties.emplace_back(name, std::string(250, static_cast<char>('a' + i % 26)));
+        }
+        // Where the window would stand, and how far the comment and the base class must move it.
+        const std::size_t target = BufferEnd - (c.room - 1);
+        std::size_t shift = 0;
+        for (const ReferenceUnit::Window& window : Compose(plain).windows) {
+            if (window.room == c.room && window.length == c.room && window.offset <= target) {
+                shift = target - window.offset;
+            }
+        }
+        ASSERT_LT(shift, 300u) << c.what;
+        plain.comment = std::string(1 + std::min<std::size_t>(shift, 251), 'c');
+        plain.baseClass = std::string(shift - std::min<std::size_t>(shift, 251), 'b');
+        const ReferenceUnit reference = Compose(plain);
+        ASSERT_TRUE(std::any_of(reference.windows.begin(), reference.windows.end(),
+            [&](const ReferenceUnit::Window& w) {
+                return w.offset == target && w.length == c.room && w.room == c.room;
+            }))
+            << c.what << ": the fixture misses the end of the buffer";
+        ASSERT_GT(reference.bytes.size(), BufferEnd + 4096) << c.what;
+
+        const std::string file = Write(DefinitionOf(plain));
+        EXPECT_TRUE(file == reference.bytes) << c.what << ": " << FirstDifference(file, reference.bytes);
+    }
+}
+
+// A fixed piece that would pass byte 255 keeps what fits.
+TEST_F(UnitWriterTest, AFixedPieceAcrossByte255IsCutNotDropped)
+{
+    struct Case {
+        const char* what;
+        std::string className, page, name, read, write, defaultValue;
+        std::string row;  // before its CR LF: 255 bytes
+    };
+    const std::string n240(240, 'N'), n241(241, 'N'), n243(243, 'N'), n250(250, 'N'), n251(251, 'N');
+    const Case cases[] = {
+        {"class heading", n250, "Samples", "P", "", "", "", n250 + "= cla"},
+        {"registration", "T", std::string(231, 'p'), "P", "", "", "",
+            "  RegisterComponents('" + std::string(231, 'p') + "',"},
+        {"constructor", n240, "Samples", "P", "", "", "", "\nconstructor " + n240 + ".C"},
+        {"reader declaration", "T", "Samples", "P", n243, "", "", "  function " + n243 + " "},
+        {"writer declaration", "T", "Samples", "P", "", n240, "", "  procedure " + n240 + "( c"},
+        {"reader body heading", "T", "Samples", "P", n241, "", "", "\nfunction T." + n241 + " :"},
+        {"writer body heading", "T", "Samples", "P", "", n240, "", "\nprocedure T." + n240 + "(c"},
+        {"writer body", "T", "Samples", n250, "", "Set", "", "  F" + n250 + ":="},
+        {"default assignment", "T", "Samples", n251, "", "", "1", "   " + n251 + ":"},
+        // A piece of a declaration is cut on its own; the row goes on.
+        {"property declaration", "T", "Samples", n243, "", "", "", "  property " + n243 + " ;"},
+    };
+    for (const Case& c : cases) {
+        ComponentDefinition definition;
+        definition.ClassName = c.className;
+        definition.PalettePage = c.page;
+        definition.Properties.AddOrReplace(Property(c.name, "Integer", c.read, c.write, c.defaultValue, true));
+        ASSERT_EQ(c.row.size(), c.row.ends_with(" ;") ? 256u : 255u) << c.what;
+        EXPECT_NE(Write(definition).find("\r\n" + c.row + "\r\n"), std::string::npos) << c.what;
+    }
 }

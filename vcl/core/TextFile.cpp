@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace vcl {
 
@@ -32,27 +32,41 @@ EInOutError EInOutError::FromErrno(int errnoValue)
     }
 }
 
-TextFileWriter::TextFileWriter(const std::string& path)
+namespace {
+
+// The errno that refuses a file of this kind as the target, or 0 when it is written.
+int RefusalOf(mode_t mode)
 {
-    do {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) throw EInOutError::FromErrno(errno);
+    if (S_ISDIR(mode)) return EISDIR;
+    if (S_ISFIFO(mode) || S_ISSOCK(mode)) return ENXIO;
+    return 0;
 }
 
-TextFileWriter::~TextFileWriter() { Release(); }
+void Refuse(int errnoValue)
+{
+    if (errnoValue != 0) throw EInOutError::FromErrno(errnoValue);
+}
+
+}  // namespace
+
+TextFileWriter::TextFileWriter(const std::string& path)
+{
+    // Looked at before the open, so that a FIFO's reader is not even woken; and again after it,
+    // since the name may have changed in between.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) Refuse(RefusalOf(status.st_mode));
+    file_ = posix::OpenWithoutWaiting(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (!file_.Valid()) throw EInOutError::FromErrno(errno);
+    if (::fstat(file_.Get(), &status) != 0) throw EInOutError::FromErrno(errno);
+    Refuse(RefusalOf(status.st_mode));
+}
+
+TextFileWriter::~TextFileWriter() = default;
 
 void TextFileWriter::Flush()
 {
-    std::size_t done = 0;
-    while (done < used_) {
-        const ssize_t written = ::write(fd_, buffer_.get() + done, used_ - done);
-        if (written < 0 && errno == EINTR) continue;
-        // A device that takes nothing and reports no error is full.
-        if (written == 0) throw EInOutError::FromErrno(ENOSPC);
-        if (written < 0) throw EInOutError::FromErrno(errno);
-        done += static_cast<std::size_t>(written);
-    }
+    const int failure = posix::WriteAll(file_.Get(), std::string_view(buffer_.get(), used_));
+    if (failure != 0) throw EInOutError::FromErrno(failure);
     used_ = 0;
 }
 
@@ -61,21 +75,10 @@ void TextFileWriter::Close()
     try {
         Flush();
     } catch (...) {
-        Release();
+        file_.Close();
         throw;
     }
-    const int fd = fd_;
-    fd_ = -1;
-    // close() must not be retried on EINTR: the descriptor is gone either way.
-    if (::close(fd) != 0 && errno != EINTR) throw EInOutError::FromErrno(errno);
-}
-
-void TextFileWriter::Release() noexcept
-{
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    Refuse(file_.Close());
 }
 
 }  // namespace vcl

@@ -3,6 +3,8 @@
 // Every step is checked as it happens and a failure raises EInOutError; the file
 // is released on every path, also when the caller never reaches Close.
 
+#include "FileDescriptor.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -11,9 +13,12 @@ namespace vcl {
 
 class TextFileWriter {
 public:
-    // Creates the file empty, replacing one of that name (the runtime's Rewrite).
+    // Creates the file empty, replacing one of that name (the runtime's Rewrite). Only a
+    // regular file or a device is written: a directory is refused with EISDIR, and a FIFO or a
+    // socket, which would make the writer wait for another process, with ENXIO, as the
+    // system's own non-waiting open refuses them. Nothing is opened in a way that can wait.
     explicit TextFileWriter(const std::string& path);
-    ~TextFileWriter();
+    ~TextFileWriter();  // releases the file without writing what is still buffered
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;
 
@@ -27,14 +32,14 @@ public:
     }
     void Commit(std::size_t length) { used_ += length; }
 
-private:
-    void Flush();
-    void Release() noexcept;
-
-    int fd_ = -1;
-    std::size_t used_ = 0;
     // Large enough that the system calls cost little beside composing the text.
     static constexpr std::size_t BufferSize = 1024 * 1024;
+
+private:
+    void Flush();
+
+    posix::FileDescriptor file_;
+    std::size_t used_ = 0;
     std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize);
 };
 

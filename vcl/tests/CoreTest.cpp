@@ -38,6 +38,10 @@ TEST(Names, FoldOnlyTheAsciiLetters)
         {"", "", 0},
         {"[", "a", 1},
         {"`", "A", 1},
+        {"z", "Z", 0},
+        {"az", "AZ", 0},
+        {"{", "[", 1},
+        {"@", "`", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vcl::CompareNames(c.a, c.b), c.order) << c.a << " vs " << c.b;

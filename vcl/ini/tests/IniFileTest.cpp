@@ -21,9 +21,11 @@
 #include <pwd.h>
 #include <set>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -136,6 +138,15 @@ TEST_F(IniFileTest, BareNamesLiveInTheConfigurationDirectory)
     for (const Case& c : cases) {
         Restore("XDG_CONFIG_HOME", c.xdgConfigHome);
         EXPECT_EQ(vcl::ProfilePath(c.fileName), c.path) << c.what;
+    }
+    // Without a HOME the password database tells where the user's home is.
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    ::unsetenv("XDG_CONFIG_HOME");
+    for (const std::optional<std::string>& homeValue : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        Restore("HOME", homeValue);
+        EXPECT_EQ(vcl::ProfilePath("torwick.ini"), std::string(user->pw_dir) + "/.config/torwick.ini")
+            << (homeValue ? "HOME empty" : "HOME unset");
     }
 }
 
@@ -298,6 +309,7 @@ TEST_F(IniFileTest, AMissingConfigurationDirectoryIsCreatedPrivate)
     const fs::path nested = root / "fresh" / "config";
     ::setenv("XDG_CONFIG_HOME", nested.c_str(), 1);
     TIniFile(iniName).WriteString("Lists", "classes", "A|");
+    EXPECT_EQ(PermissionsOf(root / "fresh"), 0700u);
     EXPECT_EQ(PermissionsOf(nested), 0700u);
     EXPECT_EQ(ReadBytes(nested / iniName), "[Lists]\nclasses=A|\n");
 }
@@ -309,6 +321,8 @@ TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesEverythingAsItWas)
         std::function<void()> arrange;
         std::string fileName;
         std::string value;
+        std::string section = "Lists";
+        std::string key = "classes";
     };
     const Case cases[] = {
         {"configuration directory is a regular file",
@@ -326,6 +340,10 @@ TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesEverythingAsItWas)
         {"file is a directory", [this] { fs::create_directory(IniPath()); }, iniName, "A|"},
         {"value holding a line break", [this] { WriteBytes(IniPath(), "[Lists]\nclasses=old|\n"); }, iniName,
             "A|\n[Lists]"},
+        {"section holding a line break", [this] { WriteBytes(IniPath(), "[Lists]\nclasses=old|\n"); }, iniName, "A|",
+            "Li\nsts"},
+        {"key holding a carriage return", [this] { WriteBytes(IniPath(), "[Lists]\nclasses=old|\n"); }, iniName, "A|",
+            "Lists", "cla\rsses"},
         {"directory part that does not exist", [] {}, (fs::path("/nonexistent-vcl-ini") / iniName).string(), "A|"},
     };
     for (const Case& c : cases) {
@@ -340,7 +358,7 @@ TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesEverythingAsItWas)
 
         TIniFile ini(c.fileName);
         try {
-            ini.WriteString("Lists", "classes", c.value);
+            ini.WriteString(c.section, c.key, c.value);
             ADD_FAILURE() << c.what << ": no error raised";
         } catch (const vcl::EIniFileError& error) {
             EXPECT_EQ(error.Message(), "Unable to write to " + c.fileName) << c.what;
@@ -451,6 +469,33 @@ TEST_F(IniFileTest, SuccessfulCallsLeaveNoDescriptorOpen)
     EXPECT_EQ(ini.ReadString("Lists", "classes", ""), "B|");
     EXPECT_EQ(ini.ReadString("Lists", "Types", ""), "");
     EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// At its first creation the file comes under its name whole: bound to the name once, and never
+// written, cut or filled there, so that a reader finds no file or all of its first text.
+TEST_F(IniFileTest, ANewFileAppearsWhole)
+{
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, config.c_str(), IN_CREATE | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE), 0);
+    TIniFile(iniName).WriteString("Lists", "classes", "A|");
+    int bound = 0;
+    int written = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            at += sizeof(inotify_event) + event->len;
+            if (event->len == 0 || iniName != event->name) continue;
+            if (event->mask & (IN_CREATE | IN_MOVED_TO)) ++bound;
+            if (event->mask & (IN_MODIFY | IN_CLOSE_WRITE)) ++written;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(bound, 1);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(ReadBytes(IniPath()), "[Lists]\nclasses=A|\n");
+    EXPECT_EQ(EntriesOf(config), std::set<std::string>{iniName}) << "no copy left behind";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -852,6 +897,87 @@ TEST_F(HostileFileTest, AWriteGivesUpOnALockThatStaysAndAReadDoesNotWait)
         ini.WriteString("Lists", "classes", "TMyBase|");
         EXPECT_EQ(StateOf(file).bytes, NewFile);
         EXPECT_EQ(StateOf(Name()).kind, c.throughLink ? Kind::Link : Kind::Regular);
+    }
+}
+
+// Whether the process holds the file open, as /proc shows its descriptors.
+bool HoldsOpen(pid_t process, const fs::path& file)
+{
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", ignored)) {
+        if (fs::read_symlink(entry.path(), ignored) == file) return true;
+    }
+    return false;
+}
+
+// A writer that waited for the lock may find, once it has it, that the file it locked is no
+// longer the one named: it writes into what then stands under the name.
+TEST_F(HostileFileTest, AFileThatVanishesOrIsReplacedDuringTheLockWaitIsLookedUpAgain)
+{
+    const std::string replacement = "[Lists]\nGroups=Other|\n";
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"removed", [&] { fs::remove(Name()); }, NewFile},
+        {"replaced",
+            [&] {
+                WriteBytes(Elsewhere() / "new.ini", replacement);
+                fs::rename(Elsewhere() / "new.ini", Name());
+            },
+            replacement + "classes=TMyBase|\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The writer gives up after its own wait; a machine too busy to act within it tries again.
+        for (int attempt = 1;; ++attempt) {
+            std::error_code ignored;
+            fs::remove_all(config, ignored);
+            fs::remove_all(Elsewhere(), ignored);
+            fs::create_directories(config);
+            fs::create_directories(Elsewhere());
+            WriteBytes(Name(), OldFile);
+            // Made before the lock's holder, so that it holds none of the holder's pipes.
+            int go[2];
+            ASSERT_EQ(::pipe(go), 0);
+            const pid_t writer = ::fork();
+            ASSERT_GE(writer, 0);
+            if (writer == 0) {
+                ::close(go[1]);
+                char start = 0;
+                if (::read(go[0], &start, 1) != 1) ::_exit(2);
+                try {
+                    TIniFile(iniName).WriteString("Lists", "classes", "TMyBase|");
+                } catch (...) {
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+            ::close(go[0]);
+            LockHolder holder(Name(), Deadline);
+            ASSERT_TRUE(holder.Held());
+            ASSERT_EQ(::write(go[1], "G", 1), 1);
+            ::close(go[1]);
+            // The writer has opened the file and now waits for its lock.
+            const auto deadline = std::chrono::steady_clock::now() + Deadline;
+            while (!HoldsOpen(writer, Name()) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            const auto seen = std::chrono::steady_clock::now();
+            c.meanwhile();
+            holder.Release();
+            const bool quick = std::chrono::steady_clock::now() - seen < std::chrono::milliseconds(1000);
+            int status = 0;
+            ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+            if (!quick && attempt < 5) continue;
+            ASSERT_LT(seen, deadline) << "the writer never opened the file";
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write failed";
+            EXPECT_EQ(StateOf(Name()).bytes, c.after);
+            EXPECT_EQ(EntriesOf(config), std::set<std::string>{iniName});
+            break;
+        }
     }
 }
 

@@ -43,6 +43,8 @@ const FindCase findCases[] = {
     {"first of two sections", "[Lists]\nclasses=1\n[Lists]\nclasses=2\n", "Lists", "classes", "1"},
     {"later section of that name unseen", "[Lists]\na=1\n[Lists]\nclasses=2\n", "Lists", "classes", std::nullopt},
     {"empty text", "", "Lists", "classes", std::nullopt},
+    {"key of blanks only", "[Lists]\n \t =x\nclasses=y\n", "Lists", "", "x"},
+    {"section name of blanks only", "[ \t ]\nclasses=x\n", "", "classes", "x"},
     {"byte-order mark before the first line", "\xEF\xBB\xBF[Lists]\r\nclasses=x\r\n", "Lists", "classes", "x"},
     {"byte-order mark elsewhere is a byte", "\n\xEF\xBB\xBF[Lists]\nclasses=x\n", "Lists", "classes", std::nullopt},
     {"byte-order mark alone", "\xEF\xBB\xBF", "Lists", "classes", std::nullopt},
