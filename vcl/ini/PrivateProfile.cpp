@@ -186,6 +186,10 @@ Creation CreateNewFile(const std::string& path, std::string_view text)
     if (!copy) return Creation::Failed;
     const bool linked = ::link(copy->c_str(), path.c_str()) == 0;
     const int failure = errno;
+    // A file system without hard links (vfat, some network shares): the finished copy is renamed
+    // under the name instead, still never seen empty.
+    if (!linked && (failure == EPERM || failure == EOPNOTSUPP) && ::rename(copy->c_str(), path.c_str()) == 0)
+        return Creation::Done;
     ::unlink(copy->c_str());
     if (linked) return Creation::Done;
     return failure == EEXIST ? Creation::AlreadyThere : Creation::Failed;
