@@ -3,24 +3,44 @@
 #include "Application.h"
 #include "Texts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QTreeView>
+#include <QVariant>
 
 #include <unistd.h>
 
 namespace vcl {
+
+// Qt's file dialog makes its icons afresh each time it is built, and the pictures drawn from them
+// stay in Qt's pixmap cache under keys that no later dialog asks for: some 20 KB a save, for as
+// long as the program runs. Pictures drawn from icons kept from the first dialog are found in
+// the cache again.
+struct TSaveDialog::KeptLook {
+    // The icons of the files, folders and places; it keeps each icon it made.
+    QFileIconProvider files;
+    // The icons of the dialog's buttons, by the button's object name.
+    QHash<QString, QIcon> buttons;
+    // The blank picture before the first column's title, which lines it up with the names below;
+    // Qt makes a new one at every call.
+    QVariant titleIndent;
+};
 
 namespace {
 
@@ -68,7 +88,7 @@ QRegularExpression PatternExpression(const QString& pattern)
 // filters tell letter case apart on Linux and want a dot for "*.*"; these do neither.
 class PatternFilter : public QSortFilterProxyModel {
 public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    PatternFilter(QObject* parent, QVariant& titleIndent) : QSortFilterProxyModel(parent), titleIndent_(titleIndent) {}
 
     void SetPatterns(const QStringList& patterns)
     {
@@ -80,6 +100,15 @@ public:
         }
         matchesAll_ = patterns.isEmpty();
         invalidateFilter();
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        QVariant data = QSortFilterProxyModel::headerData(section, orientation, role);
+        if (role != Qt::DecorationRole || section != 0 || !data.isValid()) return data;
+        // An image, which the header turns into a new picture at every paint; an icon it takes as it is.
+        if (!titleIndent_.isValid()) titleIndent_ = QIcon(data.value<QPixmap>());
+        return titleIndent_;
     }
 
 protected:
@@ -98,6 +127,7 @@ protected:
 private:
     QList<QRegularExpression> expressions_;
     bool matchesAll_ = true;
+    QVariant& titleIndent_;
 };
 
 // A file with no write bit for anyone carries the platform's read-only mark; the superuser could
@@ -119,7 +149,8 @@ QString QtFilterOf(const QString& description) { return description + QStringLit
 // the user confirms a name.
 class FileSaveDialog : public QFileDialog {
 public:
-    FileSaveDialog(QWidget* parent, TSaveDialog::TOptions options) : QFileDialog(parent), options_(options)
+    FileSaveDialog(QWidget* parent, TSaveDialog::TOptions options, TSaveDialog::KeptLook& look)
+        : QFileDialog(parent), options_(options)
     {
         // Qt's own widgets rather than the desktop's dialog: the checks below need accept().
         setOption(DontUseNativeDialog);
@@ -130,15 +161,16 @@ public:
         setOption(DontConfirmOverwrite);
         // A name typed without an extension is returned without one.
         setDefaultSuffix(QString());
-        patternFilter_ = new PatternFilter(this);
+        patternFilter_ = new PatternFilter(this, look.titleIndent);
         setProxyModel(patternFilter_);
+        auto* files = static_cast<QFileSystemModel*>(patternFilter_->sourceModel());
+        WearKeptIcons(look, *files);
         // The platform's dialog completes nothing: no pop-up of names while typing.
         if (QLineEdit* name = NameEdit()) name->setCompleter(nullptr);
         // Wide enough for the name, size, type and date of a file; the user may resize it.
         const QFontMetrics metrics(font());
         resize(metrics.averageCharWidth() * 110, metrics.height() * 28);
-        connect(static_cast<QFileSystemModel*>(patternFilter_->sourceModel()), &QFileSystemModel::directoryLoaded, this,
-            [this] { FitColumns(); });
+        connect(files, &QFileSystemModel::directoryLoaded, this, [this] { FitColumns(); });
     }
 
     void ShowFilterChoices(const QList<FilterChoice>& choices)
@@ -195,6 +227,21 @@ public:
     }
 
 private:
+    void WearKeptIcons(TSaveDialog::KeptLook& look, QFileSystemModel& files)
+    {
+        setIconProvider(&look.files);
+        // The model takes the kept icons for what it has read already but tells no one, and the
+        // "Look in" box would go on showing the icon made for the folder the dialog opened in.
+        const QModelIndex opened = files.index(files.rootPath());
+        if (opened.isValid()) emit files.dataChanged(opened, opened, {Qt::DecorationRole});
+        for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+            if (button->icon().isNull() || button->objectName().isEmpty()) continue;
+            const auto kept = look.buttons.constFind(button->objectName());
+            if (kept == look.buttons.cend()) look.buttons.insert(button->objectName(), button->icon());
+            else button->setIcon(*kept);
+        }
+    }
+
     // Qt offers no public way to its name box; a test fails when it is no longer there.
     QLineEdit* NameEdit() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
@@ -251,7 +298,9 @@ private:
 
 }  // namespace
 
-TSaveDialog::TSaveDialog(QObject* parent) : QObject(parent) {}
+TSaveDialog::TSaveDialog(QObject* parent) : QObject(parent), look_(std::make_unique<KeptLook>()) {}
+
+TSaveDialog::~TSaveDialog() = default;
 
 QString TSaveDialog::FilterText() const { return ToQString(filter_); }
 
@@ -259,7 +308,7 @@ void TSaveDialog::SetFilterText(const QString& filter) { filter_ = FromQString(f
 
 bool TSaveDialog::Execute()
 {
-    FileSaveDialog dialog(Application->ModalParent(), options_);
+    FileSaveDialog dialog(Application->ModalParent(), options_, *look_);
     dialog.ShowFilterChoices(ParseFilter(ToQString(filter_)));
     dialog.Offer(QFile::decodeName(QByteArray::fromStdString(fileName_)));
     TModalScope modal;

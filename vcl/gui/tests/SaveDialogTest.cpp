@@ -5,13 +5,17 @@
 
 #include "SaveDialog.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <gtest/gtest-spi.h>
 
@@ -286,6 +290,80 @@ TEST_F(SaveDialog, EachOptionGatesItsCheck)
             EXPECT_EQ(driver.Seen()[1].text, c.typed + QStringLiteral(" already exists.\nDo you want to replace it?"));
         }
     }
+}
+
+namespace {
+
+// The icon the dialog's "Look in" box shows when it is first painted.
+class FirstPaintedLookIn : public QObject {
+public:
+    FirstPaintedLookIn() { qApp->installEventFilter(this); }
+    ~FirstPaintedLookIn() override { qApp->removeEventFilter(this); }
+    qint64 icon = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted_ && watched->objectName() == QLatin1String("lookInCombo")) {
+            painted_ = true;
+            const auto* box = static_cast<QComboBox*>(watched);
+            icon = box->itemIcon(box->currentIndex()).cacheKey();
+        }
+        return false;
+    }
+
+private:
+    bool painted_ = false;
+};
+
+}  // namespace
+
+// Qt builds a new dialog for each Execute, and what it draws of an icon stays in Qt's pixmap cache
+// under that icon's identity: unless every dialog shows the very icons of the first, each save
+// leaves its pictures behind for the rest of the run.
+TEST_F(SaveDialog, EveryDialogShowsTheIconsOfTheFirst)
+{
+    struct Icons {
+        QMap<QString, qint64> buttons;  // by object name
+        QList<qint64> places;           // the list of places beside the files
+        qint64 lookIn = 0;
+        qint64 titleIndent = 0;
+    };
+    const auto iconsOf = [](QWidget* dialog, Icons& icons) {
+        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            if (!button->icon().isNull()) icons.buttons[button->objectName()] = button->icon().cacheKey();
+        }
+        const auto* sidebar = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+        ASSERT_NE(sidebar, nullptr) << "Qt's file dialog has no QListView \"sidebar\"";
+        for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+            icons.places.append(sidebar->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey());
+        const auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr) << "Qt's file dialog has no QTreeView \"treeView\"";
+        const QVariant indent = details->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole);
+        icons.titleIndent = indent.value<QIcon>().cacheKey();
+    };
+    Icons first;
+    Icons second;
+    for (Icons* icons : {&first, &second}) {
+        // The same folder both times, as when saving again.
+        saveDialog->SetFileName(PathInFolder("Unit1.pas"));
+        const FirstPaintedLookIn lookIn;
+        ModalDriver driver(
+            {ModalDriver::Then([&](QWidget* dialog) { iconsOf(dialog, *icons); }, ModalDriver::Key(Qt::Key_Escape))});
+        EXPECT_FALSE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+        icons->lookIn = lookIn.icon;
+    }
+    // Back, forward, up, new folder, list and details.
+    EXPECT_EQ(first.buttons.size(), 6) << first.buttons.keys().join(u' ').toStdString();
+    EXPECT_EQ(second.buttons, first.buttons);
+    ASSERT_FALSE(first.places.isEmpty());
+    EXPECT_FALSE(first.places.contains(0));
+    EXPECT_EQ(second.places, first.places);
+    EXPECT_NE(first.lookIn, 0);
+    EXPECT_EQ(second.lookIn, first.lookIn);
+    EXPECT_NE(first.titleIndent, 0);
+    EXPECT_EQ(second.titleIndent, first.titleIndent);
 }
 
 // FileName is the path as the file system takes it: the name's characters encoded as it names files.
