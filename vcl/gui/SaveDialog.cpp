@@ -22,7 +22,10 @@
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QTreeView>
+#include <QValidator>
 #include <QVariant>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -130,6 +133,27 @@ private:
     QVariant& titleIndent_;
 };
 
+// The name box is a one-line box: of a text pasted, dropped or set into it only the part before
+// its first line break stays, as in the layer's own boxes (TOneLineValidator). A name without a
+// line break stays exactly as it is, whatever its characters.
+class OneLineName : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& position) const override
+    {
+        const auto lineBreak =
+            std::find_if(input.begin(), input.end(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+        if (lineBreak == input.end()) return Acceptable;
+        // The text held no line break before, and the cursor stands at the end of what came in:
+        // from its first line break up to the cursor is what goes; what stood after the cursor stays.
+        const qsizetype from = lineBreak - input.begin();
+        input.remove(from, std::max<qsizetype>(position, from) - from);
+        input = FirstLine(input);
+        position = static_cast<int>(std::min(from, input.size()));
+        return Acceptable;
+    }
+};
+
 // A file with no write bit for anyone carries the platform's read-only mark; the superuser could
 // still write it, so the mark counts on its own, besides what access() says for this user.
 bool IsReadOnly(const QFileInfo& file)
@@ -165,8 +189,11 @@ public:
         setProxyModel(patternFilter_);
         auto* files = static_cast<QFileSystemModel*>(patternFilter_->sourceModel());
         WearKeptIcons(look, *files);
-        // The platform's dialog completes nothing: no pop-up of names while typing.
-        if (QLineEdit* name = NameEdit()) name->setCompleter(nullptr);
+        if (QLineEdit* name = NameEdit()) {
+            // The platform's dialog completes nothing: no pop-up of names while typing.
+            name->setCompleter(nullptr);
+            name->setValidator(new OneLineName(name));
+        }
         // Wide enough for the name, size, type and date of a file; the user may resize it.
         const QFontMetrics metrics(font());
         resize(metrics.averageCharWidth() * 110, metrics.height() * 28);

@@ -1,11 +1,13 @@
 // The save dialog driven through Qt's real file dialog: typed names, filter choices, the replace
 // question and the refusals, all answered from inside the modal loop by a ModalDriver.
 
+#include "DropText.h"
 #include "Fixture.h"
 
 #include "SaveDialog.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -171,6 +173,54 @@ TEST_F(SaveDialog, TypedNameIsReturnedAsTyped)
         EXPECT_TRUE(driver.AllAnswered());
         EXPECT_EQ(saveDialog->FileName(), PathInFolder(c.returned));
         EXPECT_FALSE(QFile::exists(InFolder(c.returned)));  // naming a file is not writing it
+    }
+}
+
+// The name box is a one-line box: of what comes in with a line break, the part before it.
+TEST_F(SaveDialog, NameBoxKeepsTheFirstLineOfWhatIsPastedOrDropped)
+{
+    enum class Way { Pasted, Dropped };
+    struct Case {
+        const char* what;
+        Way way;
+        QString held;  // in the box before, the cursor at its end less cursorBack
+        int cursorBack;
+        QString given;
+        QString returned;
+    };
+    const std::vector<Case> cases = {
+        {"pasted", Way::Pasted, "", 0, "A\nB.PAS", "A"},
+        {"pasted with CR LF", Way::Pasted, "", 0, "Unit1.pas\r\nUnit2.pas", "Unit1.pas"},
+        {"pasted with a lone CR", Way::Pasted, "", 0, "Blink.pas\rX", "Blink.pas"},
+        {"pasted with a trailing line break", Way::Pasted, "", 0, "Blink.pas\n", "Blink.pas"},
+        {"pasted inside the name", Way::Pasted, "Unit.pas", 4, "1\nUnused", "Unit1.pas"},
+        {"pasted without a line break", Way::Pasted, "", 0, QString::fromUtf8("\xCE\xA9 \xE4\xB8\xAD.pas"),
+            QString::fromUtf8("\xCE\xA9 \xE4\xB8\xAD.pas")},
+        {"dropped", Way::Dropped, "", 0, "A\nB.PAS", "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        saveDialog->SetFileName("");
+        QString shown;
+        ModalDriver driver({[&](QWidget* dialog) {
+            QLineEdit* name = vcl::testing::FileNameBox(dialog);
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            QTest::keyClicks(name, c.held);
+            for (int step = 0; step < c.cursorBack; ++step) QTest::keyClick(name, Qt::Key_Left);
+            if (c.way == Way::Pasted) {
+                QGuiApplication::clipboard()->setText(c.given);
+                QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                vcl::testing::DropText(name, c.given);
+            }
+            shown = name->text();
+            QTest::keyClick(name, Qt::Key_Return);
+        }});
+        EXPECT_TRUE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+        EXPECT_EQ(shown, c.returned);
+        EXPECT_EQ(saveDialog->FileName(), PathInFolder(c.returned));
     }
 }
 
