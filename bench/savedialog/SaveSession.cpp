@@ -84,8 +84,8 @@ void Session()
         const Memory now = Measure();
         if (save == ReportEvery) first = now;
         const bool since = save >= ReportEvery;
-        std::printf("%6d %12ld %10ld %12ld %10ld\n", save, now.residentKiB, since ? now.residentKiB - first.residentKiB : 0,
-            now.heapKiB, since ? now.heapKiB - first.heapKiB : 0);
+        std::printf("%6d %12ld %10ld %12ld %10ld\n", save, now.residentKiB,
+            since ? now.residentKiB - first.residentKiB : 0, now.heapKiB, since ? now.heapKiB - first.heapKiB : 0);
         std::fflush(stdout);
     }
     ModalDriver driver({ModalDriver::Click("&OK")});
