@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "About.h"
+#include "Accessibility.h"
 #include "Application.h"
 #include "Sdimain.h"
 
@@ -8,5 +9,6 @@ void StartDesigner()
 {
     vcl::Application->SetTitle("Kelvane");
     vcl::Application->CreateForm(MainForm);
+    vcl::DescribeByHints(*MainForm);
     vcl::Application->CreateForm(AboutBox);
 }

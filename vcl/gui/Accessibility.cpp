@@ -1,13 +1,85 @@
 #include "Accessibility.h"
 
+#include "Controls.h"
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
+#include "Windows1252Text.h"
 
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QFontMetrics>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
 
 namespace vcl {
 
 namespace {
+
+// The application's title, as the application object gives it.
+std::function<std::string()> ApplicationTitle;
+
+using Relations = QList<QPair<QAccessibleInterface*, QAccessible::Relation>>;
+
+// The layout names each control after the caption of its label, and by that a control finds its
+// label and a label its control, among the widgets beside them. Nothing ties them otherwise: the
+// labels stay plain captions, with no focus target.
+TLabel* CaptionOf(const QWidget& control)
+{
+    const QString name = control.accessibleName();
+    if (name.isEmpty() || !control.parentWidget()) return nullptr;
+    for (TLabel* label : control.parentWidget()->findChildren<TLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->text() == name) return label;
+    }
+    return nullptr;
+}
+
+QWidget* CaptionedBy(const TLabel& label)
+{
+    if (label.text().isEmpty() || !label.parentWidget()) return nullptr;
+    for (QWidget* sibling : label.parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<QLabel*>(sibling) || !dynamic_cast<TControl*>(sibling)) continue;
+        if (sibling->accessibleName() == label.text()) return sibling;
+    }
+    return nullptr;
+}
+
+// Qt's relations of the control, and its caption label as its label.
+Relations WithCaption(Relations relations, const QWidget& control, QAccessible::Relation match)
+{
+    if (!match.testFlag(QAccessible::Label)) return relations;
+    if (TLabel* label = CaptionOf(control))
+        relations.append({QAccessible::queryAccessibleInterface(label), QAccessible::Label});
+    return relations;
+}
+
+// A caption reads as static text, its caption as its name, and names the control it captions.
+class LabelAccessible : public QAccessibleWidget {
+public:
+    explicit LabelAccessible(TLabel* label) : QAccessibleWidget(label, QAccessible::StaticText), label_(label) {}
+
+    // Not Qt's fallback for a name, the title of the group box the label stands in.
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name) return QAccessibleWidget::text(kind);
+        return label_->accessibleName().isEmpty() ? label_->text() : label_->accessibleName();
+    }
+    Relations relations(QAccessible::Relation match) const override
+    {
+        Relations relations = QAccessibleWidget::relations(match);
+        if (!match.testFlag(QAccessible::Labelled)) return relations;
+        if (QWidget* control = CaptionedBy(*label_))
+            relations.append({QAccessible::queryAccessibleInterface(control), QAccessible::Labelled});
+        return relations;
+    }
+
+private:
+    TLabel* label_;
+};
 
 // A status line reads as one; its name is its caption, set as the caption changes.
 class PanelAccessible : public QAccessibleWidget {
@@ -45,24 +117,254 @@ public:
     {
         if (action == showMenuAction()) box_->showPopup();
     }
+    Relations relations(QAccessible::Relation match) const override
+    {
+        return WithCaption(QAccessibleWidget::relations(match), *box_, match);
+    }
 
 private:
     TComboBox* box_;
 };
 
+// The text of an edit box or memo read and edited as Qt reads and edits it; a relation to its
+// caption is what Qt's own reading cannot give without a focus target. What assistive technology
+// writes into the box goes in as typed or pasted text does, by the box's own rules.
+class TextAccessible : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Value ? Whole() : QAccessibleWidget::text(kind);
+    }
+    void setText(QAccessible::Text kind, const QString& text) override
+    {
+        if (kind != QAccessible::Value) {
+            QAccessibleWidget::setText(kind, text);
+            return;
+        }
+        replaceText(0, characterCount(), text);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.selectableText = true;
+        return state;
+    }
+    Relations relations(QAccessible::Relation match) const override
+    {
+        return WithCaption(QAccessibleWidget::relations(match), *widget(), match);
+    }
+
+    // QAccessibleTextInterface
+    QString text(int startOffset, int endOffset) const override
+    {
+        return Whole().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(Whole().size()); }
+    int selectionCount() const override
+    {
+        int start = 0;
+        int end = 0;
+        Selection(&start, &end);
+        return start != end ? 1 : 0;
+    }
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0) Selection(startOffset, endOffset);
+    }
+    void addSelection(int startOffset, int endOffset) override { Select(startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0) Select(cursorPosition(), cursorPosition());
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0) Select(startOffset, endOffset);
+    }
+    void scrollToSubstring(int startIndex, int) override { setCursorPosition(startIndex); }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return QString();
+    }
+
+    // QAccessibleEditableTextInterface
+    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+
+protected:
+    virtual QString Whole() const = 0;
+    virtual void Selection(int* start, int* end) const = 0;
+    virtual void Select(int start, int end) = 0;
+};
+
+class EditAccessible : public TextAccessible {
+public:
+    explicit EditAccessible(TEdit* edit) : TextAccessible(edit, QAccessible::EditableText), edit_(edit) {}
+
+    int cursorPosition() const override { return edit_->cursorPosition(); }
+    void setCursorPosition(int position) override { edit_->setCursorPosition(position); }
+    QRect characterRect(int offset) const override
+    {
+        const QString character = text(offset, offset + 1);
+        if (character.isEmpty()) return QRect();
+        // Measured from the cursor, which Qt places where the box has scrolled to.
+        const QFontMetrics metrics(edit_->font());
+        const QString whole = Whole();
+        const QRect cursor = edit_->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const int x = cursor.x() + metrics.horizontalAdvance(whole.left(offset)) -
+            metrics.horizontalAdvance(whole.left(edit_->cursorPosition()));
+        QRect place(x, cursor.y(), metrics.horizontalAdvance(character), metrics.height());
+        place.moveTo(edit_->mapToGlobal(place.topLeft()));
+        return place;
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return edit_->cursorPositionAt(edit_->mapFromGlobal(point));
+    }
+    // Through the box's own editing, so that its validator takes the text and its change event runs.
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        if (edit_->isReadOnly() || (startOffset == endOffset && text.isEmpty())) return;
+        edit_->setSelection(startOffset, endOffset - startOffset);
+        if (text.isEmpty()) edit_->del();
+        else edit_->insert(text);
+    }
+
+protected:
+    QString Whole() const override { return edit_->text(); }
+    void Selection(int* start, int* end) const override
+    {
+        if (!edit_->hasSelectedText()) return;
+        *start = edit_->selectionStart();
+        *end = edit_->selectionEnd();
+    }
+    void Select(int start, int end) override { edit_->setSelection(start, end - start); }
+
+private:
+    TEdit* edit_;
+};
+
+class MemoAccessible : public TextAccessible {
+public:
+    explicit MemoAccessible(TMemo* memo) : TextAccessible(memo, QAccessible::EditableText), memo_(memo) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = TextAccessible::state();
+        state.multiLine = true;
+        return state;
+    }
+    int cursorPosition() const override { return memo_->textCursor().position(); }
+    void setCursorPosition(int position) override
+    {
+        QTextCursor cursor = memo_->textCursor();
+        cursor.setPosition(std::clamp(position, 0, characterCount()));
+        memo_->setTextCursor(cursor);
+    }
+    QRect characterRect(int offset) const override
+    {
+        const QString character = text(offset, offset + 1);
+        if (character.isEmpty()) return QRect();
+        QTextCursor at(memo_->document());
+        at.setPosition(offset);
+        QRect place = memo_->cursorRect(at);
+        place.setWidth(QFontMetrics(memo_->font()).horizontalAdvance(character));
+        place.moveTo(memo_->viewport()->mapToGlobal(place.topLeft()));
+        return place;
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return memo_->cursorForPosition(memo_->viewport()->mapFromGlobal(point)).position();
+    }
+    // Left out of it, with a beep, what the memo cannot hold, as when it is typed or pasted.
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        if (memo_->isReadOnly()) return;
+        QString holdable = text;
+        if (!HasWindows1252Code(holdable)) {
+            holdable = WithWindows1252CodesOnly(holdable);
+            Beep();
+        }
+        QTextCursor cursor = memo_->textCursor();
+        cursor.setPosition(std::clamp(startOffset, 0, characterCount()));
+        cursor.setPosition(std::clamp(endOffset, 0, characterCount()), QTextCursor::KeepAnchor);
+        cursor.insertText(holdable);
+    }
+
+protected:
+    QString Whole() const override { return memo_->toPlainText(); }
+    void Selection(int* start, int* end) const override
+    {
+        const QTextCursor cursor = memo_->textCursor();
+        if (!cursor.hasSelection()) return;
+        *start = cursor.selectionStart();
+        *end = cursor.selectionEnd();
+    }
+    void Select(int start, int end) override
+    {
+        QTextCursor cursor = memo_->textCursor();
+        cursor.setPosition(std::clamp(start, 0, characterCount()));
+        cursor.setPosition(std::clamp(end, 0, characterCount()), QTextCursor::KeepAnchor);
+        memo_->setTextCursor(cursor);
+    }
+
+private:
+    TMemo* memo_;
+};
+
+// The application reads by its title, the name the desktop shows for it; Qt's would be the
+// program's file name.
+class ApplicationAccessible : public QAccessibleApplication {
+public:
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && ApplicationTitle) {
+            const std::string title = ApplicationTitle();
+            if (!title.empty()) return DecodeWindows1252(title);
+        }
+        return QAccessibleApplication::text(kind);
+    }
+};
+
 QAccessibleInterface* LayerInterface(const QString& className, QObject* object)
 {
+    if (className == QLatin1String("vcl::TLabel")) return new LabelAccessible(static_cast<TLabel*>(object));
+    if (className == QLatin1String("vcl::TEdit")) return new EditAccessible(static_cast<TEdit*>(object));
+    if (className == QLatin1String("vcl::TMemo")) return new MemoAccessible(static_cast<TMemo*>(object));
     if (className == QLatin1String("vcl::TPanel")) return new PanelAccessible(static_cast<TPanel*>(object));
     if (className == QLatin1String("vcl::TComboBox")) return new ComboBoxAccessible(static_cast<TComboBox*>(object));
+    if (className == QLatin1String("vcl::TApplication")) return new ApplicationAccessible;
     return nullptr;
 }
 
 }  // namespace
 
-void InstallAccessibleInterfaces()
+void InstallAccessibleInterfaces(std::function<std::string()> applicationTitle)
 {
+    ApplicationTitle = std::move(applicationTitle);
     // Installed after Qt's own, so that it is asked first.
     QAccessible::installFactory(LayerInterface);
+}
+
+void DescribeByHints(QWidget& form)
+{
+    for (QWidget* widget : form.findChildren<QWidget*>()) {
+        if (!dynamic_cast<TControl*>(widget)) continue;
+        const std::string hint = HintOf(*widget);
+        if (!hint.empty()) widget->setAccessibleDescription(DecodeWindows1252(GetLongHint(hint)));
+    }
 }
 
 }  // namespace vcl

@@ -22,7 +22,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     // file but its INI file and the user's units, so Qt's user settings go where none can be made.
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
         QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
-    InstallAccessibleInterfaces();
+    InstallAccessibleInterfaces([this] { return title_; });
 }
 
 TApplication::~TApplication()

@@ -4,32 +4,56 @@
 #include "EventRules.h"
 #include "Windows1252Text.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QTreeView>
+#include <QValidator>
+#include <QVariant>
+
+#include <algorithm>
 
 #include <unistd.h>
 
 namespace vcl {
 
+// Qt's file dialog makes its icons afresh each time it is built, and the pictures drawn from them
+// stay in Qt's pixmap cache under keys that no later dialog asks for: some 20 KB a save, for as
+// long as the program runs. Pictures drawn from icons kept from the first dialog are found in
+// the cache again.
+struct TSaveDialog::KeptLook {
+    // The icons of the files, folders and places; it keeps each icon it made.
+    QFileIconProvider files;
+    // The icons of the dialog's buttons, by the button's object name.
+    QHash<QString, QIcon> buttons;
+    // The blank picture before the first column's title, which lines it up with the names below;
+    // Qt makes a new one at every call.
+    QVariant titleIndent;
+};
+
 namespace {
 
 // The dialog's own questions and refusals; %1 is the file or folder concerned.
-namespace Texts {
+namespace DialogMessages {
 constexpr char ReplaceQuestion[] = "%1 already exists.\nDo you want to replace it?";
 constexpr char FolderMissing[] = "The folder %1 does not exist.\nChoose an existing folder.";
 constexpr char FileReadOnly[] = "%1 is read-only.\nChoose another name.";
-}  // namespace Texts
+}  // namespace DialogMessages
 
 // One choice of the filter: what the list of file types shows, and the patterns it lets through.
 struct FilterChoice {
@@ -68,7 +92,7 @@ QRegularExpression PatternExpression(const QString& pattern)
 // filters tell letter case apart on Linux and want a dot for "*.*"; these do neither.
 class PatternFilter : public QSortFilterProxyModel {
 public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
+    PatternFilter(QObject* parent, QVariant& titleIndent) : QSortFilterProxyModel(parent), titleIndent_(titleIndent) {}
 
     void SetPatterns(const QStringList& patterns)
     {
@@ -80,6 +104,15 @@ public:
         }
         matchesAll_ = patterns.isEmpty();
         invalidateFilter();
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        QVariant data = QSortFilterProxyModel::headerData(section, orientation, role);
+        if (role != Qt::DecorationRole || section != 0 || !data.isValid()) return data;
+        // An image, which the header turns into a new picture at every paint; an icon it takes as it is.
+        if (!titleIndent_.isValid()) titleIndent_ = QIcon(data.value<QPixmap>());
+        return titleIndent_;
     }
 
 protected:
@@ -98,6 +131,20 @@ protected:
 private:
     QList<QRegularExpression> expressions_;
     bool matchesAll_ = true;
+    QVariant& titleIndent_;
+};
+
+// The name box is a one-line box: of a text pasted, dropped or set into it only the part before
+// its first line break stays, as in the layer's own boxes (TOneLineValidator). A name without a
+// line break stays exactly as it is, whatever its characters.
+class OneLineName : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& position) const override
+    {
+        CutAtLineBreak(input, position);
+        return Acceptable;
+    }
 };
 
 // A file with no write bit for anyone carries the platform's read-only mark; the superuser could
@@ -119,7 +166,8 @@ QString QtFilterOf(const QString& description) { return description + QStringLit
 // the user confirms a name.
 class FileSaveDialog : public QFileDialog {
 public:
-    FileSaveDialog(QWidget* parent, TSaveDialog::TOptions options) : QFileDialog(parent), options_(options)
+    FileSaveDialog(QWidget* parent, TSaveDialog::TOptions options, TSaveDialog::KeptLook& look)
+        : QFileDialog(parent), options_(options)
     {
         // Qt's own widgets rather than the desktop's dialog: the checks below need accept().
         setOption(DontUseNativeDialog);
@@ -130,15 +178,19 @@ public:
         setOption(DontConfirmOverwrite);
         // A name typed without an extension is returned without one.
         setDefaultSuffix(QString());
-        patternFilter_ = new PatternFilter(this);
+        patternFilter_ = new PatternFilter(this, look.titleIndent);
         setProxyModel(patternFilter_);
-        // The platform's dialog completes nothing: no pop-up of names while typing.
-        if (QLineEdit* name = NameEdit()) name->setCompleter(nullptr);
+        auto* files = static_cast<QFileSystemModel*>(patternFilter_->sourceModel());
+        WearKeptIcons(look, *files);
+        if (QLineEdit* name = NameEdit()) {
+            // The platform's dialog completes nothing: no pop-up of names while typing.
+            name->setCompleter(nullptr);
+            name->setValidator(new OneLineName(name));
+        }
         // Wide enough for the name, size, type and date of a file; the user may resize it.
         const QFontMetrics metrics(font());
         resize(metrics.averageCharWidth() * 110, metrics.height() * 28);
-        connect(static_cast<QFileSystemModel*>(patternFilter_->sourceModel()), &QFileSystemModel::directoryLoaded, this,
-            [this] { FitColumns(); });
+        connect(files, &QFileSystemModel::directoryLoaded, this, [this] { FitColumns(); });
     }
 
     void ShowFilterChoices(const QList<FilterChoice>& choices)
@@ -178,12 +230,12 @@ public:
             return;
         }
         if (options_.testFlag(TSaveDialog::ofPathMustExist) && !QFileInfo(target.absolutePath()).isDir()) {
-            Refuse(QString::fromLatin1(Texts::FolderMissing).arg(target.absolutePath()));
+            Refuse(QString::fromLatin1(DialogMessages::FolderMissing).arg(target.absolutePath()));
             return;
         }
         if (target.exists()) {
             if (options_.testFlag(TSaveDialog::ofNoReadOnlyReturn) && IsReadOnly(target)) {
-                Refuse(QString::fromLatin1(Texts::FileReadOnly).arg(target.fileName()));
+                Refuse(QString::fromLatin1(DialogMessages::FileReadOnly).arg(target.fileName()));
                 return;
             }
             if (options_.testFlag(TSaveDialog::ofOverwritePrompt) && !ConfirmReplace(target.fileName())) return;
@@ -195,6 +247,21 @@ public:
     }
 
 private:
+    void WearKeptIcons(TSaveDialog::KeptLook& look, QFileSystemModel& files)
+    {
+        setIconProvider(&look.files);
+        // The model takes the kept icons for what it has read already but tells no one, and the
+        // "Look in" box would go on showing the icon made for the folder the dialog opened in.
+        const QModelIndex opened = files.index(files.rootPath());
+        if (opened.isValid()) emit files.dataChanged(opened, opened, {Qt::DecorationRole});
+        for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+            if (button->icon().isNull() || button->objectName().isEmpty()) continue;
+            const auto kept = look.buttons.constFind(button->objectName());
+            if (kept == look.buttons.cend()) look.buttons.insert(button->objectName(), button->icon());
+            else button->setIcon(*kept);
+        }
+    }
+
     // Qt offers no public way to its name box; a test fails when it is no longer there.
     QLineEdit* NameEdit() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
@@ -226,8 +293,8 @@ private:
 
     bool ConfirmReplace(const QString& name)
     {
-        QMessageBox question(QMessageBox::Warning, windowTitle(), QString::fromLatin1(Texts::ReplaceQuestion).arg(name),
-            QMessageBox::Yes | QMessageBox::No, this);
+        QMessageBox question(QMessageBox::Warning, windowTitle(),
+            QString::fromLatin1(DialogMessages::ReplaceQuestion).arg(name), QMessageBox::Yes | QMessageBox::No, this);
         // A stray Enter keeps the old file.
         question.setDefaultButton(QMessageBox::No);
         return Ask(question) == QMessageBox::Yes;
@@ -251,7 +318,9 @@ private:
 
 }  // namespace
 
-TSaveDialog::TSaveDialog(QObject* parent) : QObject(parent) {}
+TSaveDialog::TSaveDialog(QObject* parent) : QObject(parent), look_(std::make_unique<KeptLook>()) {}
+
+TSaveDialog::~TSaveDialog() = default;
 
 QString TSaveDialog::FilterText() const { return DecodeWindows1252(filter_); }
 
@@ -259,7 +328,7 @@ void TSaveDialog::SetFilterText(const QString& filter) { filter_ = EncodeWindows
 
 bool TSaveDialog::Execute()
 {
-    FileSaveDialog dialog(Application->ModalParent(), options_);
+    FileSaveDialog dialog(Application->ModalParent(), options_, *look_);
     dialog.ShowFilterChoices(ParseFilter(DecodeWindows1252(filter_)));
     dialog.Offer(QFile::decodeName(QByteArray::fromStdString(fileName_)));
     TModalScope modal;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,7 @@ public:
     Q_FLAG(TOptions)
 
     explicit TSaveDialog(QObject* parent = nullptr);
+    ~TSaveDialog() override;
 
     const std::string& Filter() const { return filter_; }
     // The full path after a confirmed Execute, in the file system's encoding, as the file is
@@ -43,6 +45,9 @@ public:
     // Cancel leaves FileName alone.
     bool Execute();
 
+    // What each Execute's dialog shows alike, kept from one to the next.
+    struct KeptLook;
+
 private:
     QString FilterText() const;
     void SetFilterText(const QString& filter);
@@ -50,6 +55,7 @@ private:
     std::string filter_;
     std::string fileName_;
     TOptions options_;
+    std::unique_ptr<KeptLook> look_;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TSaveDialog::TOptions)

@@ -102,20 +102,24 @@ std::string FromCrLf(std::string_view text)
     return result;
 }
 
-QValidator::State TOneLineValidator::validate(QString& input, int& position) const
+void CutAtLineBreak(QString& input, int& position)
 {
     // The text before the edit held no line break, and the cursor stands at
     // the end of what was inserted: the part from the first line break up to
     // the cursor is what goes.
     const auto lineBreak = std::find_if(input.begin(), input.end(), IsLineBreak);
-    if (lineBreak != input.end()) {
-        const qsizetype from = lineBreak - input.begin();
-        const qsizetype to = std::max(position, static_cast<int>(from));
-        input.remove(from, to - from);
-        // A line break behind the cursor (setText puts it at the end, so this is rare) goes with the rest.
-        input = FirstLine(input);
-        position = static_cast<int>(std::min(from, input.size()));
-    }
+    if (lineBreak == input.end()) return;
+    const qsizetype from = lineBreak - input.begin();
+    const qsizetype to = std::max(position, static_cast<int>(from));
+    input.remove(from, to - from);
+    // A line break behind the cursor (setText puts it at the end, so this is rare) goes with the rest.
+    input = FirstLine(input);
+    position = static_cast<int>(std::min(from, input.size()));
+}
+
+QValidator::State TOneLineValidator::validate(QString& input, int& position) const
+{
+    CutAtLineBreak(input, position);
     if (!HasWindows1252Code(input)) {
         const qsizetype keptBeforeCursor = WithWindows1252CodesOnly(input.first(position)).size();
         input = WithWindows1252CodesOnly(input);

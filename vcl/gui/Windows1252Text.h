@@ -36,6 +36,10 @@ extern std::function<void()> OnBeep;
 std::string ToCrLf(std::string_view text);
 std::string FromCrLf(std::string_view text);
 
+// What a one-line box keeps of an edit that brought a line break: the text up
+// to the first line break, and what stood after the cursor.
+void CutAtLineBreak(QString& input, int& position);
+
 // Keeps a line edit to what a one-line box of the platform holds, whichever
 // way the text arrives (typing, paste, drop, input method, setText): an
 // inserted text up to its first line break, and without the characters that

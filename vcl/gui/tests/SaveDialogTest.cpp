@@ -1,17 +1,23 @@
 // The save dialog driven through Qt's real file dialog: typed names, filter choices, the replace
 // question and the refusals, all answered from inside the modal loop by a ModalDriver.
 
+#include "DropText.h"
 #include "Fixture.h"
 
 #include "SaveDialog.h"
 
+#include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <gtest/gtest-spi.h>
 
@@ -170,6 +176,54 @@ TEST_F(SaveDialog, TypedNameIsReturnedAsTyped)
     }
 }
 
+// The name box is a one-line box: of what comes in with a line break, the part before it.
+TEST_F(SaveDialog, NameBoxKeepsTheFirstLineOfWhatIsPastedOrDropped)
+{
+    enum class Way { Pasted, Dropped };
+    struct Case {
+        const char* what;
+        Way way;
+        QString held;  // in the box before, the cursor at its end less cursorBack
+        int cursorBack;
+        QString given;
+        QString returned;
+    };
+    const std::vector<Case> cases = {
+        {"pasted", Way::Pasted, "", 0, "A\nB.PAS", "A"},
+        {"pasted with CR LF", Way::Pasted, "", 0, "Unit1.pas\r\nUnit2.pas", "Unit1.pas"},
+        {"pasted with a lone CR", Way::Pasted, "", 0, "Blink.pas\rX", "Blink.pas"},
+        {"pasted with a trailing line break", Way::Pasted, "", 0, "Blink.pas\n", "Blink.pas"},
+        {"pasted inside the name", Way::Pasted, "Unit.pas", 4, "1\nUnused", "Unit1.pas"},
+        {"pasted without a line break", Way::Pasted, "", 0, QString::fromUtf8("\xCE\xA9 \xE4\xB8\xAD.pas"),
+            QString::fromUtf8("\xCE\xA9 \xE4\xB8\xAD.pas")},
+        {"dropped", Way::Dropped, "", 0, "A\nB.PAS", "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        saveDialog->SetFileName("");
+        QString shown;
+        ModalDriver driver({[&](QWidget* dialog) {
+            QLineEdit* name = vcl::testing::FileNameBox(dialog);
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            QTest::keyClicks(name, c.held);
+            for (int step = 0; step < c.cursorBack; ++step) QTest::keyClick(name, Qt::Key_Left);
+            if (c.way == Way::Pasted) {
+                QGuiApplication::clipboard()->setText(c.given);
+                QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                vcl::testing::DropText(name, c.given);
+            }
+            shown = name->text();
+            QTest::keyClick(name, Qt::Key_Return);
+        }});
+        EXPECT_TRUE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+        EXPECT_EQ(shown, c.returned);
+        EXPECT_EQ(saveDialog->FileName(), PathInFolder(c.returned));
+    }
+}
+
 TEST_F(SaveDialog, LastPathIsOfferedAgainAndKeptOnCancel)
 {
     QString firstFolder;
@@ -286,6 +340,80 @@ TEST_F(SaveDialog, EachOptionGatesItsCheck)
             EXPECT_EQ(driver.Seen()[1].text, c.typed + QStringLiteral(" already exists.\nDo you want to replace it?"));
         }
     }
+}
+
+namespace {
+
+// The icon the dialog's "Look in" box shows when it is first painted.
+class FirstPaintedLookIn : public QObject {
+public:
+    FirstPaintedLookIn() { qApp->installEventFilter(this); }
+    ~FirstPaintedLookIn() override { qApp->removeEventFilter(this); }
+    qint64 icon = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted_ && watched->objectName() == QLatin1String("lookInCombo")) {
+            painted_ = true;
+            const auto* box = static_cast<QComboBox*>(watched);
+            icon = box->itemIcon(box->currentIndex()).cacheKey();
+        }
+        return false;
+    }
+
+private:
+    bool painted_ = false;
+};
+
+}  // namespace
+
+// Qt builds a new dialog for each Execute, and what it draws of an icon stays in Qt's pixmap cache
+// under that icon's identity: unless every dialog shows the very icons of the first, each save
+// leaves its pictures behind for the rest of the run.
+TEST_F(SaveDialog, EveryDialogShowsTheIconsOfTheFirst)
+{
+    struct Icons {
+        QMap<QString, qint64> buttons;  // by object name
+        QList<qint64> places;           // the list of places beside the files
+        qint64 lookIn = 0;
+        qint64 titleIndent = 0;
+    };
+    const auto iconsOf = [](QWidget* dialog, Icons& icons) {
+        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            if (!button->icon().isNull()) icons.buttons[button->objectName()] = button->icon().cacheKey();
+        }
+        const auto* sidebar = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+        ASSERT_NE(sidebar, nullptr) << "Qt's file dialog has no QListView \"sidebar\"";
+        for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+            icons.places.append(sidebar->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey());
+        const auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr) << "Qt's file dialog has no QTreeView \"treeView\"";
+        const QVariant indent = details->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole);
+        icons.titleIndent = indent.value<QIcon>().cacheKey();
+    };
+    Icons first;
+    Icons second;
+    for (Icons* icons : {&first, &second}) {
+        // The same folder both times, as when saving again.
+        saveDialog->SetFileName(PathInFolder("Unit1.pas"));
+        const FirstPaintedLookIn lookIn;
+        ModalDriver driver(
+            {ModalDriver::Then([&](QWidget* dialog) { iconsOf(dialog, *icons); }, ModalDriver::Key(Qt::Key_Escape))});
+        EXPECT_FALSE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+        icons->lookIn = lookIn.icon;
+    }
+    // Back, forward, up, new folder, list and details.
+    EXPECT_EQ(first.buttons.size(), 6) << first.buttons.keys().join(u' ').toStdString();
+    EXPECT_EQ(second.buttons, first.buttons);
+    ASSERT_FALSE(first.places.isEmpty());
+    EXPECT_FALSE(first.places.contains(0));
+    EXPECT_EQ(second.places, first.places);
+    EXPECT_NE(first.lookIn, 0);
+    EXPECT_EQ(second.lookIn, first.lookIn);
+    EXPECT_NE(first.titleIndent, 0);
+    EXPECT_EQ(second.titleIndent, first.titleIndent);
 }
 
 // FileName is the path as the file system takes it: the name's characters encoded as it names files.
