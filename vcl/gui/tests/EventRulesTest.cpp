@@ -74,11 +74,16 @@ TEST_F(GuiLayer, ComboListOperationsKeepTextAndSelectionAsThePlatformDoes)
 {
     vcl::TComboBox& combo = *form->Combo1;
     combo.SetText("typed");
-    combo.Items().Add("Gamma");
+    EXPECT_EQ(combo.Items().Add("Gamma"), 2);  // the new entry's index, at the end
+    EXPECT_EQ(combo.Items().Add("Alpha"), 3);  // a duplicate is an entry of its own
+    EXPECT_EQ(combo.Items()[3], "Alpha");
     EXPECT_EQ(combo.Text(), "typed");
     EXPECT_EQ(combo.ItemIndex(), -1);
 
-    combo.SetItemIndex(1);  // Beta
+    combo.SetItemIndex(1);    // Beta
+    combo.Items().Delete(3);  // after the selected entry
+    EXPECT_EQ(combo.ItemIndex(), 1);
+    EXPECT_EQ(combo.Items().Count(), 3);
     combo.Items().Delete(0);
     EXPECT_EQ(combo.ItemIndex(), 0);
     EXPECT_EQ(combo.Text(), "Beta");
@@ -89,7 +94,7 @@ TEST_F(GuiLayer, ComboListOperationsKeepTextAndSelectionAsThePlatformDoes)
     combo.Items().Clear();
     EXPECT_EQ(combo.Items().Count(), 0);
     EXPECT_EQ(combo.Text(), "");
-    combo.Items().Add("First");  // Qt would select the first entry of an empty list
+    EXPECT_EQ(combo.Items().Add("First"), 0);  // Qt would select the first entry of an empty list
     EXPECT_EQ(combo.ItemIndex(), -1);
     EXPECT_EQ(combo.Text(), "");
 }

@@ -16,7 +16,8 @@
 
 namespace {
 
-enum class Way { Typed, Pasted, Dropped, Inserted, InputMethod, Set };
+// KeyText: one key press that carries the whole text, as a compose sequence or a dead key gives.
+enum class Way { Typed, KeyText, Pasted, Dropped, Inserted, InputMethod, Set };
 
 struct IncomingCase {
     const char* what;
@@ -77,6 +78,12 @@ const std::vector<IncomingCase> IncomingCases = {
     {"MemoPastedWithout", "Memo1", Way::Pasted, "a\r\nb中c", "a\r\nbc", 1, 0},
     {"MemoDroppedWithout", "Memo1", Way::Dropped, "😀ok", "ok", 1, 0},
     {"MemoInputMethodWithout", "Memo1", Way::InputMethod, "中x", "x", 1, 0},
+    // One key, its text only partly representable: what has a code is kept, with one beep.
+    {"EditKeyTextPartly", "Edit1", Way::KeyText, "ał", "a", 1, 1},
+    {"ComboKeyTextPartly", "Combo1", Way::KeyText, "ał", "a", 1, 1},
+    {"MemoKeyTextPartly", "Memo1", Way::KeyText, "ał", "a", 1, 0},
+    {"MemoKeyTextWhole", "Memo1", Way::KeyText, "äé", "\xE4\xE9", 0, 0},
+    {"MemoKeyTextNone", "Memo1", Way::KeyText, "łż", "", 1, 0},
 };
 
 class IncomingText : public GuiLayer, public ::testing::WithParamInterface<IncomingCase> {
@@ -118,6 +125,13 @@ protected:
         case Way::Typed:
             Type(target, text);
             break;
+        case Way::KeyText: {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+            QApplication::sendEvent(target, &press);
+            QApplication::sendEvent(target, &release);
+            break;
+        }
         case Way::Pasted:
             QGuiApplication::clipboard()->setText(text);
             QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);

@@ -61,6 +61,13 @@ TEST(GuiLayout, ScalingRoundsLikeMulDiv)
              {627, 144, 752},
              {449, 192, 718},
              {-5, 96, -4},
+             // Exactly half a pixel goes away from zero; just under half goes to zero.
+             {1, 60, 1},
+             {-1, 60, -1},
+             {3, 100, 3},
+             {-3, 100, -3},
+             {1, 59, 0},
+             {-1, 59, 0},
          }) {
         SCOPED_TRACE(c.pixels);
         EXPECT_EQ(vcl::TForm::Scaled(c.pixels, c.dpi), c.scaled);
