@@ -1,6 +1,7 @@
 #include "Inicombo.h"
 #include "Application.h"
 #include "Exceptions.h"
+#include "TestApplication.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,7 @@ protected:
         fs::remove_all(config_);
         fs::create_directories(config_);
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-        application_ = std::make_unique<vcl::TApplication>(argc_, argv_);
+        application_ = torwick::testing::MakeApplication();
         box_ = std::make_unique<TIniCombo>();
         box_->Filename = "torwick.ini";
         box_->Section = "Lists";
@@ -49,13 +49,7 @@ protected:
 
     fs::path IniPath() const { return config_ / "torwick.ini"; }
     void Store(const std::string& text) const { std::ofstream(IniPath(), std::ios::binary) << text; }
-    std::string Stored() const
-    {
-        std::ifstream in(IniPath(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Stored() const { return torwick::testing::FileBytes(IniPath()); }
     static std::string Joined(const Entries& entries)
     {
         std::string value;
@@ -72,9 +66,6 @@ protected:
     const Entries builtIn{
         "Standard", "Additional", "Data Access", "Data Controls", "Dialogs", "System", "VBX", "Samples", ""};
     fs::path config_;
-    int argc_ = 1;
-    char name_[8] = "test";
-    char* argv_[2] = {name_, nullptr};
     std::unique_ptr<vcl::TApplication> application_;
     std::unique_ptr<TIniCombo> box_;
 };

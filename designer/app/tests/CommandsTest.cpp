@@ -216,12 +216,6 @@ ModalDriver::Answer TypeInSaveDialog(const QString& path, std::function<void()> 
     };
 }
 
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }  // namespace
 
 TEST_F(WindowTest, SaveWritesTheUnitThroughTheSaveDialog)
@@ -234,7 +228,7 @@ TEST_F(WindowTest, SaveWritesTheUnitThroughTheSaveDialog)
         QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
         EXPECT_EQ(driver.Seen().size(), 1u);
     }
-    const QByteArray unit = Contents(path);
+    const QByteArray unit = torwick::testing::FileBytes(path);
     EXPECT_TRUE(unit.startsWith("Unit BLINK;\n\r\n")) << unit.left(40).toStdString();
     EXPECT_TRUE(unit.contains("TBlink= class(TComponent)\r\n"));
     EXPECT_TRUE(unit.contains("RegisterComponents('Samples',[TBlink]);"));

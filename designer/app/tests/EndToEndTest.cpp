@@ -117,9 +117,7 @@ TEST_P(EndToEnd, TheUnitTypedAndSavedHoldsEveryValueTypedByteForByte)
         Click(f.SaveBtn);
         ASSERT_TRUE(driver.AllAnswered());
     }
-    QFile unit(path);
-    ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
-    const QByteArray written = unit.readAll();
+    const QByteArray written = torwick::testing::FileBytes(path);
     EXPECT_EQ(written, UnitFor(h)) << written.toStdString();
 }
 

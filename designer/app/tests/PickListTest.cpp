@@ -89,7 +89,7 @@ protected:
     bool IniExists() const { return QFile::exists(QString::fromStdString(IniPath())); }
     void Store(const std::string& text) const { std::ofstream(IniPath(), std::ios::binary) << text; }
     void Forget() const { QFile::remove(QString::fromStdString(IniPath())); }
-    std::string Stored() const { return Bytes(IniPath()); }
+    std::string Stored() const { return torwick::testing::FileBytes(IniPath()); }
 
     // The configuration directory turns into a regular file, so no write can
     // succeed; Mend puts the directory back as it was.

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 using vcl::testing::ModalDriver;
 
@@ -312,4 +313,61 @@ TEST_F(GuiLayer, CloseAsksOnCloseAndTheActionDecides)
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(vcl::Application->Terminated());  // the main form ends the program
     EXPECT_EQ(form->Log, Strings({"FormClose(TestForm)", "FormClose(TestForm)"}));
+}
+
+TEST_F(GuiLayer, KeyDownComesBeforeTheKeyReachesTheBoxAndAHandlerMaySwallowIt)
+{
+    struct Case {
+        const char* what;
+        QWidget* box;
+        std::function<void(const vcl::TKeyEvent&)> bind;
+        std::function<std::string()> text;
+    };
+    const std::vector<Case> cases = {
+        {"edit", form->Edit1, [&](const vcl::TKeyEvent& h) { form->Edit1->OnKeyDown = h; },
+            [&] { return form->Edit1->Text().Str(); }},
+        {"combo", form->Combo1, [&](const vcl::TKeyEvent& h) { form->Combo1->OnKeyDown = h; },
+            [&] { return form->Combo1->Text().Str(); }},
+        {"memo", form->Memo1, [&](const vcl::TKeyEvent& h) { form->Memo1->OnKeyDown = h; },
+            [&] { return form->Memo1->Text().Str(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList keys;
+        c.bind([&](vcl::TObject* sender, vcl::Word& key, vcl::TShiftState) {
+            keys << QStringLiteral("%1 %2 %3").arg(sender->objectName()).arg(key).arg(QString::fromStdString(c.text()));
+            if (key == 'X') key = 0;  // swallowed: the box never sees it
+        });
+        c.box->setFocus();
+        QTest::keyClicks(c.box, "aXb");
+        const QString name = c.box->objectName();
+        EXPECT_EQ(keys, QStringList({name + " 65 ", name + " 88 a", name + " 66 a"}));
+        EXPECT_EQ(c.text(), "ab");
+        c.bind({});
+    }
+}
+
+TEST_F(GuiLayer, AButtonWithAModalResultEndsOnlyAModalDisplay)
+{
+    form->Button2->SetModalResult(vcl::mrOk);
+    // Not shown modally: the press runs the handler and closes nothing.
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    EXPECT_EQ(form->Log, Strings({"Button2Click(Button2)"}));
+    EXPECT_TRUE(form->isVisible());
+
+    // Shown modally, as a dialog of the program: the press ends the display with that result.
+    TestForm dialog;
+    dialog.Button2->SetModalResult(vcl::mrOk);
+    int result = vcl::mrNone;
+    {
+        ModalDriver driver({[&dialog](QWidget*) { QTest::mouseClick(dialog.Button2, Qt::LeftButton); }});
+        result = dialog.ShowModal();
+        EXPECT_TRUE(driver.AllAnswered());
+    }
+    EXPECT_EQ(result, vcl::mrOk);
+    // The handler runs after the result is set, and the close handler decides as for a close.
+    const QStringList pressAndClose = dialog.Log.filter(QRegularExpression(QStringLiteral("^(Button|FormClose)")));
+    EXPECT_EQ(pressAndClose, Strings({"Button2Click(Button2)", "FormClose(TestForm)"}));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(form->isVisible());
 }

@@ -122,11 +122,8 @@ TEST_F(GuiLayer, ControlsArePlacedAndSizedInLayoutUnitsTheFormAroundTheClientAre
     };
     EXPECT_EQ(built.centralWidget()->size(), QSize(vcl::TForm::Scaled(301, dpi), vcl::TForm::Scaled(203, dpi)));
     for (const auto& [name, place] : std::vector<std::pair<const char*, QRect>>{
-             {"Edit", {8, 8, 120, 29}},
-             {"Combo", {8, 40, 120, 28}},
-             {"Memo", {8, 72, 120, 40}},
-             {"Button", {130, 8, 60, 30}},
-             {"Panel", {130, 64, 60, 30}},
+             {"Edit", {8, 8, 120, 29}}, {"Combo", {8, 40, 120, 28}}, {"Memo", {8, 72, 120, 40}},
+             {"Button", {130, 8, 60, 30}}, {"Panel", {130, 64, 60, 30}},
              {"Radio", {8, 20, 80, 17}},  // inside the group box, relative to it
          }) {
         SCOPED_TRACE(name);

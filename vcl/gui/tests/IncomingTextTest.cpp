@@ -88,17 +88,6 @@ const std::vector<IncomingCase> IncomingCases = {
 
 class IncomingText : public GuiLayer, public ::testing::WithParamInterface<IncomingCase> {
 protected:
-    void SetUp() override
-    {
-        GuiLayer::SetUp();
-        vcl::OnBeep = [this] { ++beeps; };
-    }
-    void TearDown() override
-    {
-        vcl::OnBeep = nullptr;
-        GuiLayer::TearDown();
-    }
-
     // The widget that takes the text: the line edit of a combo box, the viewport of the memo for a drop.
     QWidget* Target(Way way) const
     {
@@ -158,7 +147,7 @@ protected:
         }
     }
 
-    int beeps = 0;
+    torwick::testing::BeepCounter beeps;
 };
 
 }  // namespace
@@ -172,7 +161,7 @@ TEST_P(IncomingText, OneLineBoxesHoldNoLineBreakAndCharactersWithoutACodeAreLeft
     form->Log.clear();
     ASSERT_NO_FATAL_FAILURE(Give(c.way, QString::fromUtf8(c.given)));
     EXPECT_EQ(Shown(), c.shown);
-    EXPECT_EQ(beeps, c.beeps);
+    EXPECT_EQ(beeps.Count(), c.beeps);
     EXPECT_EQ(Ran(QString::fromLatin1(c.box) + "Change").size(), c.changes);
 }
 
