@@ -2,10 +2,12 @@
 
 #include "Fixture.h"
 
+#include "Controls.h"
 #include "Dialogs.h"
 #include "Texts.h"
 
 #include <QClipboard>
+#include <QKeySequence>
 #include <QLineEdit>
 
 using vcl::testing::ModalDriver;
@@ -164,4 +166,72 @@ TEST_F(GuiLayer, ALabelGrowsToShowItsWholeCaptionOnceShown)
     EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
     EXPECT_EQ(label->geometry().topLeft(), QPoint(4, 4));
     EXPECT_EQ(label->height(), 20);
+}
+
+TEST(GuiKeys, QtKeysHaveThePlatformsVirtualKeyCodes)
+{
+    // The platform's codes, written out: a handler compares Key with them.
+    const std::vector<std::pair<int, int>> named = {
+        {Qt::Key_Backspace, 8},
+        {Qt::Key_Tab, 9},
+        {Qt::Key_Backtab, 9},
+        {Qt::Key_Return, 13},
+        {Qt::Key_Enter, 13},
+        {Qt::Key_Shift, 16},
+        {Qt::Key_Control, 17},
+        {Qt::Key_Alt, 18},
+        {Qt::Key_Escape, 27},
+        {Qt::Key_Space, 32},
+        {Qt::Key_PageUp, 33},
+        {Qt::Key_PageDown, 34},
+        {Qt::Key_End, 35},
+        {Qt::Key_Home, 36},
+        {Qt::Key_Left, 37},
+        {Qt::Key_Up, 38},
+        {Qt::Key_Right, 39},
+        {Qt::Key_Down, 40},
+        {Qt::Key_Insert, 45},
+        {Qt::Key_Delete, 46},
+        {Qt::Key_0, 48},
+        {Qt::Key_5, 53},
+        {Qt::Key_9, 57},
+        {Qt::Key_A, 65},
+        {Qt::Key_M, 77},
+        {Qt::Key_Z, 90},
+        {Qt::Key_F1, 112},
+        {Qt::Key_F2, 113},
+        {Qt::Key_F10, 121},
+        {Qt::Key_F12, 123},
+        // Keys the program never names come as no key at all.
+        {Qt::Key_F13, 0},
+        {Qt::Key_Pause, 0},
+        {Qt::Key_Print, 0},
+        {Qt::Key_Meta, 0},
+        {Qt::Key_Slash, 0},
+        {Qt::Key_BracketLeft, 0},
+        {Qt::Key_unknown, 0},
+    };
+    for (const auto& [qt, code] : named)
+        EXPECT_EQ(vcl::VirtualKeyOf(qt), code) << QKeySequence(qt).toString().toStdString();
+}
+
+TEST(GuiKeys, ModifiersGiveTheShiftStateOfShiftAltAndCtrlOnly)
+{
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        vcl::TShiftState state;
+    };
+    for (const Case& c : std::vector<Case>{
+             {Qt::NoModifier, {}},
+             {Qt::ShiftModifier, {vcl::ssShift}},
+             {Qt::AltModifier, {vcl::ssAlt}},
+             {Qt::ControlModifier, {vcl::ssCtrl}},
+             {Qt::ControlModifier | Qt::ShiftModifier, {vcl::ssCtrl, vcl::ssShift}},
+             {Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, {vcl::ssCtrl, vcl::ssAlt, vcl::ssShift}},
+             {Qt::MetaModifier | Qt::KeypadModifier, {}},
+             {Qt::KeypadModifier | Qt::ControlModifier, {vcl::ssCtrl}},
+         }) {
+        SCOPED_TRACE(c.modifiers.toInt());
+        EXPECT_EQ(vcl::ShiftStateOf(c.modifiers), c.state);
+    }
 }
