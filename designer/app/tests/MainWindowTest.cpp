@@ -138,6 +138,10 @@ TEST_F(WindowTest, EachControlHasThePlaceCaptionHintAndStateOfTheLayout)
         if (row.tab < 0 && !qobject_cast<QGroupBox*>(widget) && !qobject_cast<vcl::TPanel*>(widget)) {
             EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
         }
+        // Tool buttons are flat until the pointer is over them.
+        if (auto* tool = qobject_cast<vcl::TSpeedButton*>(widget)) {
+            EXPECT_TRUE(tool->autoRaise());
+        }
     }
 
     EXPECT_EQ(MainForm->windowTitle(), "Brask Kelvane");

@@ -7,6 +7,8 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 
 using vcl::testing::ModalDriver;
@@ -370,4 +372,74 @@ TEST_F(GuiLayer, AButtonWithAModalResultEndsOnlyAModalDisplay)
     EXPECT_EQ(pressAndClose, Strings({"Button2Click(Button2)", "FormClose(TestForm)"}));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(GuiLayer, AFormBesideTheMainOneHidesOrIsFreedAsItsCloseActionSays)
+{
+    struct Case {
+        vcl::TCloseAction action;
+        bool visible, freed;
+    };
+    for (const Case& c : std::vector<Case>{
+             {vcl::caNone, true, false},
+             {vcl::caHide, false, false},
+             {vcl::caFree, false, true},
+         }) {
+        SCOPED_TRACE(static_cast<int>(c.action));
+        QPointer<TestForm> other = new TestForm;
+        other->CloseAction = c.action;
+        other->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(other.data()));
+        other->Close();
+        EXPECT_EQ(other->Log, Strings({"FormClose(TestForm)"}));
+        EXPECT_EQ(other->isVisible(), c.visible);
+        EXPECT_FALSE(vcl::Application->Terminated());  // only the main form ends the program
+        if (c.freed) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return other.isNull(); }, 3000));
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(other.isNull());
+            delete other.data();
+        }
+    }
+}
+
+TEST_F(GuiLayer, ShowModalRefusesAFormThatIsShownAlready)
+{
+    try {
+        form->ShowModal();
+        ADD_FAILURE() << "shown modally";
+    } catch (const vcl::EInvalidOperation& error) {
+        EXPECT_EQ(error.Message(), "Cannot make a visible window modal");
+    }
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowModality(), Qt::NonModal);
+}
+
+TEST_F(GuiLayer, TheMemoWrapsAtWordsAndTabMovesTheFocusOn)
+{
+    vcl::TMemo& memo = *form->Memo1;
+    EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo.SetText("kept");
+    memo.setFocus();
+    QTest::keyClick(&memo, Qt::Key_Tab);
+    EXPECT_FALSE(memo.hasFocus());
+    EXPECT_EQ(memo.Text(), "kept");
+}
+
+TEST_F(GuiLayer, AListBoxSelectionSetByTheProgramIsScrolledIntoView)
+{
+    Labels source;
+    for (int i = 0; i < 100; ++i) source.labels.push_back("Entry" + std::to_string(i));
+    vcl::TListBox& list = *form->List1;
+    list.SetSource(&source);
+    for (const int index : {99, 0, 57}) {
+        SCOPED_TRACE(index);
+        list.SetItemIndex(index);
+        EXPECT_EQ(list.ItemIndex(), index);
+        const QRect place = list.visualRect(list.model()->index(index, 0));
+        EXPECT_TRUE(list.viewport()->rect().contains(place)) << place.y();
+    }
+    EXPECT_TRUE(form->Log.isEmpty());
 }
