@@ -7,6 +7,7 @@
 #include "ExtCtrls.h"
 
 #include <QFontDatabase>
+#include <QImage>
 #include <QLayout>
 #include <QScreen>
 
@@ -300,4 +301,84 @@ TEST_F(GuiLayer, TheHandlersALayoutNamesAreTheOnesThatRun)
     built.findChild<vcl::TEdit*>("First")->SetText("y");
     built.findChild<vcl::TButton*>("Press")->Click();
     EXPECT_EQ(ran, QStringList({"Created Built", "SecondChange Second", "FirstChange First", "Pressed Press"}));
+}
+
+namespace {
+
+// The columns of a picture that hold something other than its middle's background.
+std::pair<int, int> InkColumns(const QImage& image, QColor background)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+            if (image.pixelColor(x, y) != background) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+}  // namespace
+
+TEST_F(GuiLayer, APanelDrawsItsBevelAndItsCaptionWhereItsAlignmentSays)
+{
+    BuiltForm built({{"FontHeight", 16}}, [](QWidget* client) {
+        auto* panel = Place<vcl::TPanel>(client, "Panel", {0, 40, 200, 28});
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setLineWidth(1);
+    });
+    auto* panel = built.findChild<vcl::TPanel*>("Panel");
+    built.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&built));
+
+    const QImage blank = panel->grab().toImage();
+    const QColor background = blank.pixelColor(blank.width() / 2, blank.height() / 2);
+    // The bevel: its edge is drawn, the inside is plain.
+    EXPECT_NE(blank.pixelColor(0, blank.height() / 2), background);
+    EXPECT_EQ(InkColumns(blank, background), std::make_pair(0, blank.width() - 1));
+
+    // Each caption is drawn as soon as it is set.
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int& count;
+        explicit PaintCounter(int& counted) : count(counted) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } counter(paints);
+    panel->installEventFilter(&counter);
+    panel->SetCaption("Status");
+    EXPECT_EQ(panel->Caption(), "Status");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 3000));
+    panel->removeEventFilter(&counter);
+
+    const int margin = panel->frameWidth() + panel->fontMetrics().averageCharWidth() / 2;
+    const int textWidth = panel->fontMetrics().horizontalAdvance("Status");
+    struct Case {
+        Qt::Alignment alignment;
+        int from, to;  // where the caption's ink may lie
+    };
+    const int inner = panel->width() - panel->frameWidth();
+    for (const Case& c : std::vector<Case>{
+             {Qt::AlignLeft | Qt::AlignVCenter, margin, margin + textWidth},
+             {Qt::AlignRight | Qt::AlignVCenter, panel->width() - margin - textWidth, panel->width() - margin},
+             {Qt::AlignCenter, (panel->width() - textWidth) / 2 - 1, (panel->width() + textWidth) / 2 + 1},
+         }) {
+        SCOPED_TRACE(c.alignment.toInt());
+        panel->SetAlignment(c.alignment);
+        EXPECT_EQ(panel->Alignment(), c.alignment);
+        QImage image = panel->grab().toImage();
+        // Leave out the bevel's columns.
+        for (int y = 0; y < image.height(); ++y)
+            for (const int x : {0, 1, inner, inner + 1})
+                if (x < image.width()) image.setPixelColor(x, y, background);
+        const auto [first, last] = InkColumns(image, background);
+        // Two pixels either way for the glyphs' own bearings and smoothing.
+        EXPECT_GE(first, c.from - 2);
+        EXPECT_LE(last, c.to + 2);
+        EXPECT_GT(last, first);
+    }
 }
