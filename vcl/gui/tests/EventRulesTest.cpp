@@ -170,11 +170,14 @@ TEST_F(GuiLayer, ListBoxRaisesClickOnlyForTheUsersSelection)
     list.SetItemIndex(1);
     EXPECT_TRUE(form->Log.isEmpty());
 
+    // One click event for each selection: by the mouse, by a key, by a click on the selected entry.
     const QRect third = list.visualRect(list.model()->index(2, 0));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, third.center());
     EXPECT_EQ(list.ItemIndex(), 2);
+    EXPECT_EQ(form->Log, Strings({"List1Click(List1)"}));
     QTest::keyClick(&list, Qt::Key_Up);
     EXPECT_EQ(list.ItemIndex(), 1);
+    EXPECT_EQ(form->Log.size(), 2);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(1, 0)).center());
     EXPECT_EQ(form->Log, Strings({"List1Click(List1)", "List1Click(List1)", "List1Click(List1)"}));
 
