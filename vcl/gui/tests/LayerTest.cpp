@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QScreen>
 
 using vcl::testing::ModalDriver;
 
@@ -234,4 +235,12 @@ TEST(GuiKeys, ModifiersGiveTheShiftStateOfShiftAltAndCtrlOnly)
         SCOPED_TRACE(c.modifiers.toInt());
         EXPECT_EQ(vcl::ShiftStateOf(c.modifiers), c.state);
     }
+}
+
+// The tests run once more on a screen named after its density.
+TEST_F(GuiLayer, TheScreenHasTheDensityItIsNamedFor)
+{
+    const QString name = form->screen()->name();
+    if (!name.endsWith(QLatin1String("dpi"))) GTEST_SKIP() << "the screen names no density";
+    EXPECT_EQ(form->ScreenDpi(), name.chopped(3).toInt());
 }
