@@ -1,6 +1,7 @@
 // How a form is built from its layout, read back through what Qt reports: the
-// form's font on every control, the window flags of each border style, the
-// place on the screen, labels, and the handlers a layout may name.
+// form's font on every control, places, the window flags of each border style,
+// the place on the screen, labels, the handlers a layout may name, and what a
+// panel draws.
 
 #include "Fixture.h"
 
