@@ -6,6 +6,7 @@
 #include "Exceptions.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -203,9 +204,16 @@ TEST_F(GuiLayer, ErrorInAHandlerOfUserInputShowsTheStandardReportAndTheProgramGo
         throw vcl::EInvalidOperation("Something failed");
         form->Log << "not reached";
     };
-    ModalDriver driver({ModalDriver::Click("OK")});
+    Qt::TextFormat format = Qt::AutoText;
+    ModalDriver driver({ModalDriver::Then(
+        [&](QWidget* box) {
+            if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                format = label->textFormat();
+        },
+        ModalDriver::Click("OK"))});
     QTest::mouseClick(form->Button2, Qt::LeftButton);
     ASSERT_EQ(driver.Seen().size(), 1u);
+    EXPECT_EQ(format, Qt::PlainText);  // a message is shown as it is, markup and all
     EXPECT_EQ(driver.Seen()[0].caption, QString(63, 'T'));
     EXPECT_EQ(driver.Seen()[0].text, "Something failed.");
     EXPECT_EQ(driver.Seen()[0].icon, QMessageBox::Critical);

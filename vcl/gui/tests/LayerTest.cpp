@@ -8,10 +8,23 @@
 
 #include <QClipboard>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 
 using vcl::testing::ModalDriver;
+
+namespace {
+
+// How a message box lays out its message: markup in a message is shown as typed.
+Qt::TextFormat MessageFormat(QWidget* box)
+{
+    const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) ADD_FAILURE() << "Qt's message box has no label \"qt_msgbox_label\"";
+    return label ? label->textFormat() : Qt::AutoText;
+}
+
+}  // namespace
 
 TEST(GuiTexts, Windows1252RoundTripOfEveryByte)
 {
@@ -132,8 +145,10 @@ TEST_F(GuiLayer, ConfirmationBoxDefaultsToTheFirstButtonAndEscapesToTheSecond)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ModalDriver driver({c.answer});
+        Qt::TextFormat format = Qt::AutoText;
+        ModalDriver driver({ModalDriver::Then([&](QWidget* box) { format = MessageFormat(box); }, c.answer)});
         EXPECT_EQ(vcl::MessageDlg("Really?", vcl::mtConfirmation, {c.first, c.second}), c.result);
+        EXPECT_EQ(format, Qt::PlainText);
         ASSERT_EQ(driver.Seen().size(), 1u);
         const vcl::testing::SeenBox& box = driver.Seen()[0];
         EXPECT_EQ(box.caption, "Confirm");
