@@ -184,13 +184,34 @@ TEST_F(GuiLayer, ListBoxRaisesClickOnlyForTheUsersSelection)
 
     // The source changes first and the box hears of it after; no event.
     form->Log.clear();
-    source.labels.insert(source.labels.begin(), "Aaron");
-    list.ItemInserted(0);
-    EXPECT_EQ(list.ItemIndex(), 2);
-    EXPECT_EQ(list.model()->index(2, 0).data().toString(), "Beta");
-    source.labels.erase(source.labels.begin() + 2);
-    list.ItemRemoved(2);
-    EXPECT_EQ(list.ItemIndex(), -1);
+    // The selected entry stays selected wherever entries come and go around it.
+    struct Change {
+        bool inserted;
+        int position;
+        int selected;  // afterwards; -1 once the selected entry itself has gone
+    };
+    for (const Change& c : std::vector<Change>{
+             {true, 0, 2},   // before it
+             {true, 2, 3},   // at its place, so it moves down
+             {true, 5, 3},   // after it
+             {false, 0, 2},  // before it
+             {false, 3, 2},  // after it
+             {false, 2, -1},
+         }) {
+        SCOPED_TRACE(std::to_string(c.inserted) + " " + std::to_string(c.position));
+        if (c.inserted) {
+            source.labels.insert(source.labels.begin() + c.position, "New" + std::to_string(c.position));
+            list.ItemInserted(c.position);
+        } else {
+            source.labels.erase(source.labels.begin() + c.position);
+            list.ItemRemoved(c.position);
+        }
+        EXPECT_EQ(list.ItemIndex(), c.selected);
+        if (c.selected >= 0) {
+            EXPECT_EQ(list.model()->index(c.selected, 0).data().toString(), "Beta");
+        }
+        EXPECT_EQ(list.Count(), static_cast<int>(source.labels.size()));
+    }
     source.labels.clear();
     list.ItemsReset();
     EXPECT_EQ(list.Count(), 0);
