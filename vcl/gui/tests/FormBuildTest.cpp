@@ -194,14 +194,21 @@ TEST_F(GuiLayer, ALabelShowsItsCaptionAsPlainTextAndOnlyASingleLineOneGrows)
     struct Case {
         const char* what;
         bool wordWrap;
+        int margin;  // around the text, and again inside the label's frame
         bool widened;
     };
-    for (const Case& c : std::vector<Case>{{"single line", false, true}, {"word-wrapping", true, false}}) {
+    for (const Case& c : std::vector<Case>{
+             {"single line", false, 0, true},
+             {"single line with margins", false, 5, true},
+             {"word-wrapping", true, 0, false},
+         }) {
         SCOPED_TRACE(c.what);
         BuiltForm built({{"FontHeight", 16}}, [&](QWidget* client) {
             auto* label = Place<vcl::TLabel>(client, "Label", {4, 6, 30, 20});
             label->setText(markup);
             label->setWordWrap(c.wordWrap);
+            label->setMargin(c.margin);
+            label->setContentsMargins(c.margin, 0, c.margin, 0);
         });
         auto* label = built.findChild<vcl::TLabel*>("Label");
         const QRect placed = label->geometry();
@@ -214,7 +221,7 @@ TEST_F(GuiLayer, ALabelShowsItsCaptionAsPlainTextAndOnlyASingleLineOneGrows)
         EXPECT_EQ(label->height(), placed.height());
         if (c.widened) {
             // The markup's own characters are shown, so the label makes room for all of them.
-            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(markup));
+            EXPECT_EQ(label->width(), label->fontMetrics().horizontalAdvance(markup) + 4 * c.margin);
         } else {
             EXPECT_EQ(label->width(), placed.width());
         }
