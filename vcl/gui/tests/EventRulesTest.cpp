@@ -3,6 +3,7 @@
 
 #include "Fixture.h"
 
+#include "Dialogs.h"
 #include "Exceptions.h"
 
 #include <QAbstractItemView>
@@ -474,4 +475,26 @@ TEST_F(GuiLayer, AListBoxSelectionSetByTheProgramIsScrolledIntoView)
         EXPECT_TRUE(list.viewport()->rect().contains(place)) << place.y();
     }
     EXPECT_TRUE(form->Log.isEmpty());
+}
+
+// A box asked inside a call into Qt (Close runs OnClose) is input of its own; once it is
+// answered, an error of the rest of OnClose still belongs to the handler that called Close.
+TEST_F(GuiLayer, AnErrorAfterABoxAskedInsideACallIntoQtEndsTheOutermostHandler)
+{
+    form->CloseAction = vcl::caNone;
+    form->Then["FormClose"] = [] {
+        vcl::MessageDlg("Close?", vcl::mtConfirmation, {vcl::mbOK, vcl::mbCancel});
+        throw vcl::Exception("Closing failed");
+    };
+    form->Then["Button2Click"] = [&] {
+        form->Close();
+        form->Log << "after Close";
+    };
+    ModalDriver driver({ModalDriver::Click("&OK"), ModalDriver::Click("OK")});
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    ASSERT_EQ(driver.Seen().size(), 2u);
+    EXPECT_EQ(driver.Seen()[0].text, "Close?");
+    EXPECT_EQ(driver.Seen()[1].text, "Closing failed.");
+    EXPECT_EQ(form->Log, Strings({"Button2Click(Button2)", "FormClose(TestForm)"}));
+    EXPECT_TRUE(form->isVisible());
 }
