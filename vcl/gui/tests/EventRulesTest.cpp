@@ -498,3 +498,33 @@ TEST_F(GuiLayer, AnErrorAfterABoxAskedInsideACallIntoQtEndsTheOutermostHandler)
     EXPECT_EQ(form->Log, Strings({"Button2Click(Button2)", "FormClose(TestForm)"}));
     EXPECT_TRUE(form->isVisible());
 }
+
+// A modal form shown inside a call into Qt takes input of its own: an error of a handler in it
+// is reported at once, while the form stays open, and the call that showed it goes on.
+TEST_F(GuiLayer, AnErrorInAModalFormShownInsideACallIntoQtIsReportedAtOnce)
+{
+    TestForm dialog;
+    dialog.Button2->SetModalResult(vcl::mrOk);
+    dialog.Then["Button1Click"] = [] { throw vcl::Exception("Inside failed"); };
+    form->CloseAction = vcl::caNone;
+    form->Then["FormClose"] = [&] {
+        dialog.ShowModal();
+        form->Log << "dialog closed";
+    };
+    form->Then["Button2Click"] = [&] {
+        form->Close();
+        form->Log << "after Close";
+    };
+    bool openAtTheReport = false;
+    ModalDriver driver({
+        [&dialog](QWidget*) { QTest::mouseClick(dialog.Button1, Qt::LeftButton); },
+        ModalDriver::Then([&](QWidget*) { openAtTheReport = dialog.isVisible(); }, ModalDriver::Click("OK")),
+        [&dialog](QWidget*) { QTest::mouseClick(dialog.Button2, Qt::LeftButton); },
+    });
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    ASSERT_TRUE(driver.AllAnswered());
+    ASSERT_EQ(driver.Seen().size(), 3u);
+    EXPECT_EQ(driver.Seen()[1].text, "Inside failed.");
+    EXPECT_TRUE(openAtTheReport);
+    EXPECT_EQ(form->Log, Strings({"Button2Click(Button2)", "FormClose(TestForm)", "dialog closed", "after Close"}));
+}
