@@ -1,6 +1,8 @@
 #include "UnitWriter.h"
 #include "BlinkUnit.h"
 #include "Exceptions.h"
+#include "TestFiles.h"
+#include "TestIdentity.h"
 #include "TextFile.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +16,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
 #include <optional>
 #include <poll.h>
-#include <pwd.h>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -46,6 +45,7 @@ TPropVals Property(std::string_view name, std::string_view type, std::string_vie
 }
 
 using torwick::testing::BlinkUnit;
+using torwick::testing::FileBytes;
 
 class UnitWriterTest : public ::testing::Test {
 protected:
@@ -61,18 +61,10 @@ protected:
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     std::string Write(const ComponentDefinition& definition, const std::string& name = "UNIT.PAS")
     {
         WriteComponentUnit(Path(name), definition);
-        return Read(Path(name));
+        return FileBytes(Path(name));
     }
 
     static void MakeBlink(ComponentDefinition& blink)
@@ -113,7 +105,7 @@ TEST_F(UnitWriterTest, WritesTheBlinkingLabelByteForByte)
     ComponentDefinition blink;
     MakeBlink(blink);
     WriteComponentUnit(Path("BLINK.PAS"), blink);
-    const std::string file = Read(Path("BLINK.PAS"));
+    const std::string file = FileBytes(Path("BLINK.PAS"));
 
     EXPECT_EQ(file, BlinkUnit);
     EXPECT_EQ(file.size(), 975u);
@@ -446,7 +438,7 @@ TEST_F(UnitWriterTest, ANewUnitTakesTheModeTheUmaskLeavesAndAnOldOneKeepsItsOwn)
         struct stat status {};
         ASSERT_EQ(::stat(Path("MODE.PAS").c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, c.after) << std::oct << c.umask;
-        EXPECT_EQ(Read(Path("MODE.PAS")).substr(0, 12), "Unit MODE;\n\r") << "the old bytes are gone";
+        EXPECT_EQ(FileBytes(Path("MODE.PAS")).substr(0, 12), "Unit MODE;\n\r") << "the old bytes are gone";
         // The 493 bytes of EMPTY.PAS for TEmpty, less three class names and one byte of the unit name.
         EXPECT_EQ(status.st_size, 493 - 3 * 6 - 1) << std::oct << c.umask;
     }
@@ -458,20 +450,16 @@ TEST_F(UnitWriterTest, ModeDeniedCreationKeepsTheOldFile)
 {
     std::ofstream(Path("OLD.PAS")) << "old";
     fs::permissions(Path("OLD.PAS"), fs::perms::owner_read);
-    const passwd* nobody = ::getuid() == 0 ? ::getpwnam("nobody") : nullptr;
-    if (::getuid() == 0) {
-        ASSERT_NE(nobody, nullptr);
-        ASSERT_EQ(::chown(Path("").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-        ASSERT_EQ(::chown(Path("OLD.PAS").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const bool asNobody = torwick::testing::RunningAsRoot();
+    const torwick::testing::Identity nobody = torwick::testing::Nobody();
+    if (asNobody) {
+        ASSERT_EQ(::chown(Path("").c_str(), nobody.uid, nobody.gid), 0);
+        ASSERT_EQ(::chown(Path("OLD.PAS").c_str(), nobody.uid, nobody.gid), 0);
     }
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (nobody &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
-                ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)) {
-            ::_exit(3);
-        }
+        if (asNobody && !torwick::testing::BecomeForGood(nobody)) ::_exit(3);
         try {
             WriteComponentUnit(Path("OLD.PAS"), ComponentDefinition());
         } catch (const vcl::EInOutError& error) {
@@ -483,7 +471,7 @@ TEST_F(UnitWriterTest, ModeDeniedCreationKeepsTheOldFile)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: another error, 3: could not become nobody";
-    EXPECT_EQ(Read(Path("OLD.PAS")), "old");
+    EXPECT_EQ(FileBytes(Path("OLD.PAS")), "old");
 }
 
 // A file size limit stands in for a disk that fills up half-way: the file keeps
@@ -515,8 +503,8 @@ TEST_F(UnitWriterTest, AFullDiskLeavesWhatReachedTheFile)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     WriteComponentUnit(Path("FULL.PAS"), big);
-    const std::string whole = Read(Path("FULL.PAS"));
-    const std::string half = Read(path);
+    const std::string whole = FileBytes(Path("FULL.PAS"));
+    const std::string half = FileBytes(path);
     EXPECT_EQ(half.size(), 1000u);
     EXPECT_EQ(half, whole.substr(0, 1000).replace(5, 4, "HALF"));
 }

@@ -1,6 +1,10 @@
 #include "Inicombo.h"
 #include "Application.h"
 #include "Exceptions.h"
+#include "TestApplication.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +31,7 @@ protected:
         fs::remove_all(config_);
         fs::create_directories(config_);
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-        application_ = std::make_unique<vcl::TApplication>(argc_, argv_);
+        application_ = torwick::testing::MakeApplication();
         box_ = std::make_unique<TIniCombo>();
         box_->Filename = "torwick.ini";
         box_->Section = "Lists";
@@ -46,12 +49,12 @@ protected:
 
     fs::path IniPath() const { return config_ / "torwick.ini"; }
     void Store(const std::string& text) const { std::ofstream(IniPath(), std::ios::binary) << text; }
-    std::string Stored() const
+    std::string Stored() const { return torwick::testing::FileBytes(IniPath()); }
+    static std::string Joined(const Entries& entries)
     {
-        std::ifstream in(IniPath(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
+        std::string value;
+        for (const std::string& entry : entries) value += entry + "|";
+        return value;
     }
     Entries Listed() const
     {
@@ -63,9 +66,6 @@ protected:
     const Entries builtIn{
         "Standard", "Additional", "Data Access", "Data Controls", "Dialogs", "System", "VBX", "Samples", ""};
     fs::path config_;
-    int argc_ = 1;
-    char name_[8] = "test";
-    char* argv_[2] = {name_, nullptr};
     std::unique_ptr<vcl::TApplication> application_;
     std::unique_ptr<TIniCombo> box_;
 };
@@ -120,31 +120,93 @@ TEST_F(IniComboTest, StoresEveryEntryFollowedByTheSeparator)
     EXPECT_EQ(Listed(), builtIn);  // the empty entry survives storing and reading
 }
 
-TEST_F(IniComboTest, DropsTheOldestEntriesToFit255Bytes)
+TEST_F(IniComboTest, DropsTheOldestEntriesToFit255BytesAndKeepsTheUnstorableListed)
 {
+    Entries thirty;  // 9 bytes each with the separator
+    for (int i = 0; i < 30; ++i) thirty.push_back("Entry" + std::to_string(100 + i));
+    const Entries newest(thirty.begin() + 2, thirty.end());  // 28 entries take 252 bytes, 29 would take 261
+    const std::string y254(254, 'y'), z255(255, 'z'), a255(255, 'a');
+    const struct {
+        const char* what;
+        Entries entries;
+        std::string stored;
+        Entries listed;  // after the value is loaded again
+    } cases[] = {
+        {"the oldest give way", thirty, Joined(newest), newest},
+        {"exactly 255 with its separator", {"Old", y254}, y254 + "|", {y254}},
+        {"too long, last", {"Old", z255}, "Old|", {"Old", z255}},
+        {"too long, first", {z255, "Old"}, "Old|", {"Old", z255}},
+        {"too long, between", {"A", a255, "B", z255}, "A|B|", {"A", "B", a255, z255}},
+        {"too long, alone", {z255}, "", {z255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store("[Lists]\nGroups=Before|\n");
+        box_->Items().Clear();
+        for (const std::string& entry : c.entries) box_->Items().Add(entry);
+        box_->SaveItems();
+        EXPECT_EQ(Stored(), "[Lists]\nGroups=" + c.stored + "\n");
+        // An empty value keeps the list as it is; otherwise it is read back.
+        box_->LoadItems();
+        EXPECT_EQ(Listed(), c.stored.empty() ? c.entries : c.listed);
+    }
+
+    // Once gone from the list, the unstorable entry does not come back.
     box_->Items().Clear();
-    for (int i = 0; i < 30; ++i) box_->Items().Add("Entry" + std::to_string(100 + i));  // 9 bytes with the separator
+    for (const std::string& entry : {std::string("Old"), z255}) box_->Items().Add(entry);
     box_->SaveItems();
     box_->LoadItems();
-    Entries newest;
-    for (int i = 30 - 28; i < 30; ++i) newest.push_back("Entry" + std::to_string(100 + i));
-    EXPECT_EQ(Listed(), newest);  // 28 entries take 252 bytes, 29 would take 261
-
-    box_->Items().Add(std::string(254, 'y'));  // with its separator exactly 255
-    box_->SaveItems();
-    box_->LoadItems();
-    EXPECT_EQ(Listed(), Entries{std::string(254, 'y')});
-
-    box_->Items().Add("Old");
-    box_->Items().Add(std::string(255, 'z'));  // too long to be stored at all
-    box_->SaveItems();
-    box_->LoadItems();
-    // Only "Old" is stored; the long entry stays listed for this run.
-    EXPECT_EQ(Listed(), (Entries{"Old", std::string(255, 'z')}));
     box_->Items().Delete(1);
     box_->SaveItems();
     box_->LoadItems();
     EXPECT_EQ(Listed(), Entries{"Old"});
+}
+
+TEST_F(IniComboTest, TheEditFieldTakesAtMost255TypedCharacters)
+{
+    box_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box_.get()));
+    box_->setFocus();
+    QTest::keyClicks(box_.get(), QString(300, u'k'));
+    EXPECT_EQ(box_->lineEdit()->text(), QString(255, u'k'));
+    EXPECT_EQ(box_->lineEdit()->maxLength(), 255);
+    EXPECT_EQ(box_->Text(), std::string(255, 'k'));
+    // Typing at the limit changes nothing, also in the middle of the text.
+    box_->lineEdit()->setCursorPosition(10);
+    QTest::keyClicks(box_.get(), "mm");
+    EXPECT_EQ(box_->lineEdit()->text(), QString(255, u'k'));
+}
+
+TEST_F(IniComboTest, StartsWithTheBarAsSeparatorAndLoadsOnceTheLayoutIsReadOnlyWithAFileName)
+{
+    Store("[Lists]\nGroups=A|B|\nTypes=C;D;\n");
+    TIniCombo fresh;
+    EXPECT_EQ(fresh.Separator, '|');
+    EXPECT_TRUE(fresh.Filename.Empty());
+    EXPECT_TRUE(fresh.Section.Empty());
+    EXPECT_TRUE(fresh.Item.Empty());
+
+    // Settings are plain values: setting the file name loads nothing.
+    box_->Filename = "torwick.ini";
+    EXPECT_EQ(Listed(), builtIn);
+    box_->Loaded();
+    EXPECT_EQ(Listed(), (Entries{"A", "B"}));
+
+    // Another separator cuts the value at its own character.
+    box_->Item = "Types";
+    box_->Separator = ';';
+    box_->LoadItems();
+    EXPECT_EQ(Listed(), (Entries{"C", "D"}));
+    box_->Items().Add("E");
+    box_->SaveItems();
+    EXPECT_EQ(Stored(), "[Lists]\nGroups=A|B|\nTypes=C;D;E;\n");
+
+    // Without a file name the layout's end loads nothing.
+    box_->Filename = "";
+    box_->Items().Clear();
+    box_->Items().Add("kept");
+    box_->Loaded();
+    EXPECT_EQ(Listed(), Entries{"kept"});
 }
 
 TEST_F(IniComboTest, AFailedWriteRaisesTheFileName)

@@ -9,14 +9,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ExpectedOutput.h"
 #include "ProgramRun.h"
+#include "TestFiles.h"
 
 namespace sigcalc {
 namespace {
@@ -369,10 +368,7 @@ TEST(TerminalRedirectedOutputTest, EchoStaysOffStandardOutput)
         EXPECT_EQ(session.ReadToEnd(), Echo("11"));
         EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
     }
-    std::ifstream file(outputFile, std::ios::binary);
-    std::ostringstream written;
-    written << file.rdbuf();
-    EXPECT_EQ(written.str(), Introduction + Lines({"     16 0010h"}) + QuitAtNode);
+    EXPECT_EQ(torwick::testing::FileBytes(outputFile), Introduction + Lines({"     16 0010h"}) + QuitAtNode);
     std::remove(outputFile.c_str());
 }
 

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
+#include <QScreen>
+
+#include <cstdlib>
 
 using vcl::testing::ModalDriver;
 
@@ -159,6 +163,14 @@ TEST_F(WindowTest, AboutBoxOpensAgainAndAgainAndClosesByOkEnterAndItsClose)
     EXPECT_EQ(AboutBox->Version->text(), "Version 1.0");
     EXPECT_FALSE(AboutBox->ProgramIcon->pixmap().isNull());
     EXPECT_TRUE(AboutBox->ProgramIcon->hasScaledContents());
+    // A dialog border: a close button, no minimize or maximize button, fixed size.
+    EXPECT_EQ(AboutBox->windowType(), Qt::Dialog);
+    EXPECT_TRUE(AboutBox->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(AboutBox->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(AboutBox->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    // The comment wraps within its place instead of growing out of it.
+    EXPECT_TRUE(AboutBox->Comments->wordWrap());
+    EXPECT_EQ(AboutBox->Comments->width(), vcl::TForm::Scaled(177, dpi));
 
     const std::vector<ModalDriver::Answer> closings = {
         ModalDriver::Click("OK"),
@@ -167,8 +179,20 @@ TEST_F(WindowTest, AboutBoxOpensAgainAndAgainAndClosesByOkEnterAndItsClose)
         ModalDriver::Click("OK"),
     };
     for (const auto& closing : closings) {
-        ModalDriver driver({closing});
+        QRect frame, screenArea;
+        ModalDriver driver({ModalDriver::Then(
+            [&](QWidget* box) {
+                frame = box->frameGeometry();
+                screenArea = box->screen()->availableGeometry();
+                EXPECT_EQ(AboutBox->Comments->width(), vcl::TForm::Scaled(177, dpi));
+                for (const vcl::TLabel* label : box->findChildren<vcl::TLabel*>())
+                    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+            },
+            closing)});
         MainForm->About1->trigger();
+        // Centred on the screen, every time it opens.
+        EXPECT_LE(std::abs(frame.center().x() - screenArea.center().x()), 1) << frame.x();
+        EXPECT_LE(std::abs(frame.center().y() - screenArea.center().y()), 1) << frame.y();
         ASSERT_EQ(driver.Seen().size(), 1u);
         EXPECT_EQ(driver.Seen()[0].caption, "About");
         EXPECT_EQ(driver.Seen()[0].objectName, "AboutBox");
@@ -192,12 +216,6 @@ ModalDriver::Answer TypeInSaveDialog(const QString& path, std::function<void()> 
     };
 }
 
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }  // namespace
 
 TEST_F(WindowTest, SaveWritesTheUnitThroughTheSaveDialog)
@@ -210,7 +228,7 @@ TEST_F(WindowTest, SaveWritesTheUnitThroughTheSaveDialog)
         QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
         EXPECT_EQ(driver.Seen().size(), 1u);
     }
-    const QByteArray unit = Contents(path);
+    const QByteArray unit = torwick::testing::FileBytes(path);
     EXPECT_TRUE(unit.startsWith("Unit BLINK;\n\r\n")) << unit.left(40).toStdString();
     EXPECT_TRUE(unit.contains("TBlink= class(TComponent)\r\n"));
     EXPECT_TRUE(unit.contains("RegisterComponents('Samples',[TBlink]);"));

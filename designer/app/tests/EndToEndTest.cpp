@@ -1,5 +1,6 @@
 // One whole job as a user does it: the blinking label typed into the window
-// with keys and clicks only, saved through the real dialog, compared byte for byte.
+// with keys and clicks only, saved through the real dialog, compared byte for
+// byte; once as given, once with every header value changed.
 
 #include "WindowFixture.h"
 
@@ -9,7 +10,9 @@
 #include <QFileDialog>
 #include <QTemporaryDir>
 
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,19 +39,59 @@ void TypeOver(QWidget* box, const QString& text)
     else QTest::keyClicks(box, text);
 }
 
-class EndToEnd : public WindowTest {};
+// The header of a row: what the user types in the four boxes, and the unit's file name.
+struct Header {
+    const char* what;
+    const char* className;
+    const char* baseClass;
+    const char* palettePage;  // nullptr: left as the reset gives it
+    const char* comment;
+    const char* fileName;
+};
+
+void PrintTo(const Header& h, std::ostream* out) { *out << h.what; }
+
+// The reference unit with its header values replaced, each of which must occur in it.
+QByteArray UnitFor(const Header& h)
+{
+    std::string unit = torwick::testing::BlinkUnit;
+    const std::pair<std::string, std::string> replaced[] = {
+        {"Unit BLINK;", "Unit " + std::string(h.fileName).substr(0, std::string(h.fileName).find('.')) + ";"},
+        {"TBlinkLabel", h.className},
+        {"class(TGraphicControl)", "class(" + std::string(h.baseClass) + ")"},
+        {"RegisterComponents('Samples',",
+            "RegisterComponents('" + std::string(h.palettePage ? h.palettePage : "Samples") + "',"},
+        {"{Blinking label}", "{" + std::string(h.comment) + "}"},
+    };
+    for (const auto& [from, to] : replaced) {
+        std::size_t at = unit.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        for (; at != std::string::npos; at = unit.find(from, at + to.size())) unit.replace(at, from.size(), to);
+    }
+    return QByteArray::fromStdString(unit);
+}
+
+const std::vector<Header> Headers = {
+    {"TheBlinkingLabel", "TBlinkLabel", "TGraphicControl", nullptr, "Blinking label", "BLINK.PAS"},
+    // Every header value away from what the reset gives.
+    {"EveryHeaderValueChanged", "TFlashLabel", "TCustomControl", "Additional", "Flashing label", "FLASH.PAS"},
+};
+
+class EndToEnd : public WindowTest, public ::testing::WithParamInterface<Header> {};
 
 }  // namespace
 
-TEST_F(EndToEnd, TheBlinkingLabelTypedAndSavedGivesTheUnitByteForByte)
+TEST_P(EndToEnd, TheUnitTypedAndSavedHoldsEveryValueTypedByteForByte)
 {
     ASSERT_EQ(BlinkUnit().size(), 975);
+    const Header& h = GetParam();
     TMainForm& f = *MainForm;
 
-    TypeInto(f.CName, "TBlinkLabel");
-    TypeOver(f.CBase, "TGraphicControl");
-    ASSERT_EQ(f.CGroup->Text(), "Samples");  // left as it is
-    TypeInto(f.CComment, "Blinking label");
+    TypeInto(f.CName, h.className);
+    TypeOver(f.CBase, h.baseClass);
+    if (h.palettePage) TypeOver(f.CGroup, h.palettePage);
+    else ASSERT_EQ(f.CGroup->Text(), "Samples");  // left as it is
+    TypeInto(f.CComment, h.comment);
 
     TypeInto(f.CProp, "Interval");
     TypeInto(f.PType, "Integer");
@@ -68,14 +111,15 @@ TEST_F(EndToEnd, TheBlinkingLabelTypedAndSavedGivesTheUnitByteForByte)
     Click(f.PAdd);
 
     QTemporaryDir target;
-    const QString path = target.filePath("BLINK.PAS");
+    const QString path = target.filePath(h.fileName);
     {
         vcl::testing::ModalDriver driver({vcl::testing::ModalDriver::TypeFileName(path)});
         Click(f.SaveBtn);
         ASSERT_TRUE(driver.AllAnswered());
     }
-    QFile unit(path);
-    ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
-    const QByteArray written = unit.readAll();
-    EXPECT_EQ(written, BlinkUnit()) << written.toStdString();
+    const QByteArray written = torwick::testing::FileBytes(path);
+    EXPECT_EQ(written, UnitFor(h)) << written.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryHeader, EndToEnd, ::testing::ValuesIn(Headers),
+    [](const ::testing::TestParamInfo<Header>& h) { return std::string(h.param.what); });

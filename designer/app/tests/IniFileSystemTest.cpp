@@ -88,7 +88,7 @@ TEST_F(IniFileSystemTest, ALockThatStaysEndsTheStoreWithTheErrorAndTheWindowGoes
     EXPECT_EQ(Listed(MainForm->CBase), Entries({"TComponent", "TMine", "TLocked"}));
     EXPECT_EQ(MainForm->CBase->ItemIndex(), -1);
     EXPECT_EQ(MainForm->CBase->Text(), "TLocked");
-    EXPECT_EQ(Bytes(Name()), file);
+    EXPECT_EQ(torwick::testing::FileBytes(Name()), file);
 
     // Keys typed now reach the focused box through the window system.
     ASSERT_TRUE(MainForm->CGroup->hasFocus());
@@ -100,7 +100,7 @@ TEST_F(IniFileSystemTest, ALockThatStaysEndsTheStoreWithTheErrorAndTheWindowGoes
     // Once the lock is gone the next store goes through.
     holder.Release();
     ASSERT_NO_FATAL_FAILURE(LeaveByTab(MainForm->CGroup));
-    const std::string stored = Bytes(Name());
+    const std::string stored = torwick::testing::FileBytes(Name());
     EXPECT_TRUE(stored.starts_with(file)) << stored;
     EXPECT_TRUE(stored.ends_with("|Samplesx|\n")) << stored;
 }
@@ -180,7 +180,7 @@ TEST_F(IniFileSystemTest, AStoreGoesThroughALinkAndTheLinkStays)
         EXPECT_EQ(MainForm->CBase->Text(), "TMyBase");
         ASSERT_TRUE(fs::is_symlink(Name()));
         EXPECT_EQ(fs::read_symlink(Name()), "../elsewhere/real.ini");
-        EXPECT_EQ(Bytes(Target()), c.after);
+        EXPECT_EQ(torwick::testing::FileBytes(Target()), c.after);
         EXPECT_EQ(std::distance(fs::directory_iterator(root / "elsewhere"), fs::directory_iterator()), 1);
     }
 }
@@ -193,5 +193,5 @@ TEST_F(IniFileSystemTest, AByteOrderMarkIsNoPartOfTheFirstLineAndStays)
     ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->CGroup, "Extra"));
     ASSERT_NO_FATAL_FAILURE(LeaveByTab(MainForm->CGroup));
     EXPECT_EQ(Listed(MainForm->CGroup), Entries({"Standard", "Mine", "Extra"}));
-    EXPECT_EQ(Bytes(Name()), "\xEF\xBB\xBF[Lists]\r\nGroups=Standard|Mine|Extra|\r\n");
+    EXPECT_EQ(torwick::testing::FileBytes(Name()), "\xEF\xBB\xBF[Lists]\r\nGroups=Standard|Mine|Extra|\r\n");
 }

@@ -113,7 +113,8 @@ TEST_F(WindowTest, EachControlHasThePlaceCaptionHintAndStateOfTheLayout)
         EXPECT_EQ(place.topLeft(), QPoint(scaled(row.left), scaled(row.top)));
         EXPECT_EQ(place.height(), scaled(row.height));
         // A label grows to show its caption in the screen's font; nothing else changes size.
-        if (qobject_cast<QLabel*>(widget)) {
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
             EXPECT_GE(place.width(), scaled(row.width));
         } else {
             EXPECT_EQ(place.width(), scaled(row.width));
@@ -122,6 +123,11 @@ TEST_F(WindowTest, EachControlHasThePlaceCaptionHintAndStateOfTheLayout)
         EXPECT_EQ(QString::fromStdString(vcl::HintOf(*widget)), QString::fromUtf8(row.hint));
         auto* control = dynamic_cast<vcl::TControl*>(widget);
         ASSERT_NE(control, nullptr);
+        // The window's font, but for the status line's own.
+        if (row.name != std::string("StatusBar")) {
+            EXPECT_EQ(widget->font().pixelSize(), scaled(16));
+            EXPECT_EQ(widget->font().family(), MainForm->centralWidget()->font().family());
+        }
         EXPECT_EQ(control->Enabled(), row.enabled);
         // Tooltips: only the speed buttons with a short hint.
         const QString tooltip = widget->toolTip();
@@ -132,9 +138,19 @@ TEST_F(WindowTest, EachControlHasThePlaceCaptionHintAndStateOfTheLayout)
         if (row.tab < 0 && !qobject_cast<QGroupBox*>(widget) && !qobject_cast<vcl::TPanel*>(widget)) {
             EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
         }
+        // Tool buttons are flat until the pointer is over them.
+        if (auto* tool = qobject_cast<vcl::TSpeedButton*>(widget)) {
+            EXPECT_TRUE(tool->autoRaise());
+        }
     }
 
     EXPECT_EQ(MainForm->windowTitle(), "Brask Kelvane");
+    // A single, fixed-size border: minimize and close, no maximize.
+    EXPECT_EQ(MainForm->windowType(), Qt::Window);
+    for (const Qt::WindowType flag :
+        {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowCloseButtonHint})
+        EXPECT_TRUE(MainForm->windowFlags().testFlag(flag)) << flag;
+    EXPECT_FALSE(MainForm->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(MainForm->windowIcon().isNull());
     EXPECT_EQ(MainForm->centralWidget()->size(), QSize(scaled(627), scaled(449)));
     EXPECT_EQ(MainForm->minimumSize(), MainForm->maximumSize());

@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,15 +33,6 @@ inline std::string Joined(const Entries& entries)
     std::string value;
     for (const std::string& entry : entries) value += entry + "|";
     return value;
-}
-
-// The whole file; "" when there is none.
-inline std::string Bytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // What the user does: click into a box and type over its text.

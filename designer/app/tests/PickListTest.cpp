@@ -89,7 +89,7 @@ protected:
     bool IniExists() const { return QFile::exists(QString::fromStdString(IniPath())); }
     void Store(const std::string& text) const { std::ofstream(IniPath(), std::ios::binary) << text; }
     void Forget() const { QFile::remove(QString::fromStdString(IniPath())); }
-    std::string Stored() const { return Bytes(IniPath()); }
+    std::string Stored() const { return torwick::testing::FileBytes(IniPath()); }
 
     // The configuration directory turns into a regular file, so no write can
     // succeed; Mend puts the directory back as it was.
@@ -536,4 +536,40 @@ TEST_F(PickListTest, AToolButtonTakesNoFocusSoTheBoxIsNotLeft)
     EXPECT_EQ(Listed(MainForm->CBase), BaseClasses);
     EXPECT_TRUE(MainForm->CBase->hasFocus());
     EXPECT_FALSE(IniExists());
+}
+
+// The menu, opened with the keyboard or the mouse, takes the keys but is no exit from the box.
+TEST_F(PickListTest, TheMenuOpenedFromABoxIsNoExitFromIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"Alt alone",
+            [] {
+                QTest::keyClick(MainForm->CBase, Qt::Key_Alt);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            }},
+        {"Alt+F",
+            [] {
+                QTest::keyClick(MainForm->CBase, Qt::Key_F, Qt::AltModifier);
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm->FileMenu));
+                QTest::keyClick(MainForm->FileMenu, Qt::Key_Escape);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            }},
+        {"a click on Help",
+            [] {
+                QTest::mouseClick(MainForm->MainMenu, Qt::LeftButton, {},
+                    MainForm->MainMenu->actionGeometry(MainForm->Help1->menuAction()).center());
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm->Help1));
+                MainForm->Help1->hide();
+            }},
+    };
+    for (const auto& [what, openAndClose] : ways) {
+        SCOPED_TRACE(what);
+        ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->CBase, "TMyBase"));
+        ASSERT_NO_FATAL_FAILURE(openAndClose());
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        EXPECT_EQ(Listed(MainForm->CBase), BaseClasses);
+        EXPECT_FALSE(IniExists());
+        EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->CBase->hasFocus(); })) << QApplication::focusWidget();
+    }
 }

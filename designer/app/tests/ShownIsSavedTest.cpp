@@ -58,28 +58,14 @@ void Give(QWidget* box, Way way, const QString& text)
     }
 }
 
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class ShownIsSaved : public WindowTest {
 protected:
-    void SetUp() override
+    std::string Stored() const
     {
-        WindowTest::SetUp();
-        vcl::OnBeep = [this] { ++beeps; };
-    }
-    void TearDown() override
-    {
-        vcl::OnBeep = nullptr;
-        WindowTest::TearDown();
+        return torwick::testing::FileBytes(QDir(ConfigurationDirectory()).filePath("torwick.ini").toStdString());
     }
 
-    std::string Stored() const { return Bytes(QDir(ConfigurationDirectory()).filePath("torwick.ini").toStdString()); }
-
-    int beeps = 0;
+    torwick::testing::BeepCounter beeps;
 };
 
 struct ClassNameCase {
@@ -117,7 +103,7 @@ TEST_P(ClassNameFromOutside, TheUnitHeadingStaysOnOneRowAndNamesWhatTheBoxShows)
     ASSERT_NO_FATAL_FAILURE(Give(MainForm->CName, c.way, QString::fromUtf8(c.given)));
     EXPECT_EQ(MainForm->CName->Text(), c.name);
     EXPECT_EQ(MainForm->CName->text(), vcl::DecodeWindows1252(c.name));  // shown as held
-    EXPECT_EQ(beeps, c.beeps);
+    EXPECT_EQ(beeps.Count(), c.beeps);
     EXPECT_TRUE(MainForm->CProp->Enabled());  // CNameChange ran
 
     const std::string unit = SaveThroughTheDialog().toStdString();
@@ -152,7 +138,7 @@ TEST_F(ShownIsSaved, TheCommentKeepsItsLineBreaksAsCrLfAndLeavesOutWhatHasNoCode
 {
     ASSERT_NO_FATAL_FAILURE(Give(MainForm->CComment, Way::Pasted, QString::fromUtf8("first\nsecond中\r\nthird")));
     EXPECT_EQ(MainForm->CComment->Text(), "first\r\nsecond\r\nthird");
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(beeps.Count(), 1);
     const std::string unit = SaveThroughTheDialog().toStdString();
     EXPECT_NE(unit.find("{first\r\nsecond\r\nthird}\n\r\n"), std::string::npos) << unit;
 }
@@ -225,7 +211,7 @@ TEST_P(AfterARefusal, TheNextValidNameIsSavedOnTheFirstConfirmationAsTyped)
     EXPECT_FALSE(QApplication::activeModalWidget());  // the first Enter after the refusal saved
     EXPECT_EQ(MainForm->SaveDialog->FileName(), QFile::encodeName(valid).toStdString());
     EXPECT_EQ(QDir(folder.filePath("out")).entryList(QDir::Files), QStringList{"NEW1.PAS"});
-    EXPECT_TRUE(Contents(valid).contains("TBlink= class(TComponent)\r\n"));
+    EXPECT_TRUE(torwick::testing::FileBytes(valid).contains("TBlink= class(TComponent)\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(ShownIsSaved, AfterARefusal, ::testing::ValuesIn(RefusalCases),

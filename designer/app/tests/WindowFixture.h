@@ -7,6 +7,7 @@
 #include "ModalDriver.h"
 #include "Sdimain.h"
 #include "Startup.h"
+#include "TestApplication.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 
 // One run of the designer; Start may follow Stop to start it over.
 class RunningDesigner {
@@ -25,7 +25,7 @@ public:
 
     void Start()
     {
-        application_ = std::make_unique<vcl::TApplication>(argc_, argv_);
+        application_ = torwick::testing::MakeApplication();
         StartDesigner();
         MainForm->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
@@ -40,9 +40,6 @@ public:
     }
 
 private:
-    static inline int argc_ = 1;
-    static inline char name_[] = "torwick_window_tests";
-    static inline char* argv_[] = {name_, nullptr};
     std::unique_ptr<vcl::TApplication> application_;
     std::unique_ptr<vcl::testing::ModalDriver> guard_;
 };
@@ -76,16 +73,5 @@ inline QByteArray SaveThroughTheDialog()
     }});
     QTest::mouseClick(MainForm->SaveBtn, Qt::LeftButton);
     EXPECT_TRUE(driver.AllAnswered());
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return torwick::testing::FileBytes(path);
 }
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << "{ ";
-    for (const QString& text : list) *out << '"' << text.toStdString() << "\" ";
-    *out << "}";
-}
-QT_END_NAMESPACE

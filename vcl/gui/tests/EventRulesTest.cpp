@@ -3,10 +3,15 @@
 
 #include "Fixture.h"
 
+#include "Dialogs.h"
 #include "Exceptions.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
 
 using vcl::testing::ModalDriver;
 
@@ -74,11 +79,16 @@ TEST_F(GuiLayer, ComboListOperationsKeepTextAndSelectionAsThePlatformDoes)
 {
     vcl::TComboBox& combo = *form->Combo1;
     combo.SetText("typed");
-    combo.Items().Add("Gamma");
+    EXPECT_EQ(combo.Items().Add("Gamma"), 2);  // the new entry's index, at the end
+    EXPECT_EQ(combo.Items().Add("Alpha"), 3);  // a duplicate is an entry of its own
+    EXPECT_EQ(combo.Items()[3], "Alpha");
     EXPECT_EQ(combo.Text(), "typed");
     EXPECT_EQ(combo.ItemIndex(), -1);
 
-    combo.SetItemIndex(1);  // Beta
+    combo.SetItemIndex(1);    // Beta
+    combo.Items().Delete(3);  // after the selected entry
+    EXPECT_EQ(combo.ItemIndex(), 1);
+    EXPECT_EQ(combo.Items().Count(), 3);
     combo.Items().Delete(0);
     EXPECT_EQ(combo.ItemIndex(), 0);
     EXPECT_EQ(combo.Text(), "Beta");
@@ -89,7 +99,7 @@ TEST_F(GuiLayer, ComboListOperationsKeepTextAndSelectionAsThePlatformDoes)
     combo.Items().Clear();
     EXPECT_EQ(combo.Items().Count(), 0);
     EXPECT_EQ(combo.Text(), "");
-    combo.Items().Add("First");  // Qt would select the first entry of an empty list
+    EXPECT_EQ(combo.Items().Add("First"), 0);  // Qt would select the first entry of an empty list
     EXPECT_EQ(combo.ItemIndex(), -1);
     EXPECT_EQ(combo.Text(), "");
 }
@@ -162,23 +172,47 @@ TEST_F(GuiLayer, ListBoxRaisesClickOnlyForTheUsersSelection)
     list.SetItemIndex(1);
     EXPECT_TRUE(form->Log.isEmpty());
 
+    // One click event for each selection: by the mouse, by a key, by a click on the selected entry.
     const QRect third = list.visualRect(list.model()->index(2, 0));
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, third.center());
     EXPECT_EQ(list.ItemIndex(), 2);
+    EXPECT_EQ(form->Log, Strings({"List1Click(List1)"}));
     QTest::keyClick(&list, Qt::Key_Up);
     EXPECT_EQ(list.ItemIndex(), 1);
+    EXPECT_EQ(form->Log.size(), 2);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(1, 0)).center());
     EXPECT_EQ(form->Log, Strings({"List1Click(List1)", "List1Click(List1)", "List1Click(List1)"}));
 
     // The source changes first and the box hears of it after; no event.
     form->Log.clear();
-    source.labels.insert(source.labels.begin(), "Aaron");
-    list.ItemInserted(0);
-    EXPECT_EQ(list.ItemIndex(), 2);
-    EXPECT_EQ(list.model()->index(2, 0).data().toString(), "Beta");
-    source.labels.erase(source.labels.begin() + 2);
-    list.ItemRemoved(2);
-    EXPECT_EQ(list.ItemIndex(), -1);
+    // The selected entry stays selected wherever entries come and go around it.
+    struct Change {
+        bool inserted;
+        int position;
+        int selected;  // afterwards; -1 once the selected entry itself has gone
+    };
+    for (const Change& c : std::vector<Change>{
+             {true, 0, 2},   // before it
+             {true, 2, 3},   // at its place, so it moves down
+             {true, 5, 3},   // after it
+             {false, 0, 2},  // before it
+             {false, 3, 2},  // after it
+             {false, 2, -1},
+         }) {
+        SCOPED_TRACE(std::to_string(c.inserted) + " " + std::to_string(c.position));
+        if (c.inserted) {
+            source.labels.insert(source.labels.begin() + c.position, "New" + std::to_string(c.position));
+            list.ItemInserted(c.position);
+        } else {
+            source.labels.erase(source.labels.begin() + c.position);
+            list.ItemRemoved(c.position);
+        }
+        EXPECT_EQ(list.ItemIndex(), c.selected);
+        if (c.selected >= 0) {
+            EXPECT_EQ(list.model()->index(c.selected, 0).data().toString(), "Beta");
+        }
+        EXPECT_EQ(list.Count(), static_cast<int>(source.labels.size()));
+    }
     source.labels.clear();
     list.ItemsReset();
     EXPECT_EQ(list.Count(), 0);
@@ -192,9 +226,16 @@ TEST_F(GuiLayer, ErrorInAHandlerOfUserInputShowsTheStandardReportAndTheProgramGo
         throw vcl::EInvalidOperation("Something failed");
         form->Log << "not reached";
     };
-    ModalDriver driver({ModalDriver::Click("OK")});
+    Qt::TextFormat format = Qt::AutoText;
+    ModalDriver driver({ModalDriver::Then(
+        [&](QWidget* box) {
+            if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                format = label->textFormat();
+        },
+        ModalDriver::Click("OK"))});
     QTest::mouseClick(form->Button2, Qt::LeftButton);
     ASSERT_EQ(driver.Seen().size(), 1u);
+    EXPECT_EQ(format, Qt::PlainText);  // a message is shown as it is, markup and all
     EXPECT_EQ(driver.Seen()[0].caption, QString(63, 'T'));
     EXPECT_EQ(driver.Seen()[0].text, "Something failed.");
     EXPECT_EQ(driver.Seen()[0].icon, QMessageBox::Critical);
@@ -307,4 +348,183 @@ TEST_F(GuiLayer, CloseAsksOnCloseAndTheActionDecides)
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(vcl::Application->Terminated());  // the main form ends the program
     EXPECT_EQ(form->Log, Strings({"FormClose(TestForm)", "FormClose(TestForm)"}));
+}
+
+TEST_F(GuiLayer, KeyDownComesBeforeTheKeyReachesTheBoxAndAHandlerMaySwallowIt)
+{
+    struct Case {
+        const char* what;
+        QWidget* box;
+        std::function<void(const vcl::TKeyEvent&)> bind;
+        std::function<std::string()> text;
+    };
+    const std::vector<Case> cases = {
+        {"edit", form->Edit1, [&](const vcl::TKeyEvent& h) { form->Edit1->OnKeyDown = h; },
+            [&] { return form->Edit1->Text().Str(); }},
+        {"combo", form->Combo1, [&](const vcl::TKeyEvent& h) { form->Combo1->OnKeyDown = h; },
+            [&] { return form->Combo1->Text().Str(); }},
+        {"memo", form->Memo1, [&](const vcl::TKeyEvent& h) { form->Memo1->OnKeyDown = h; },
+            [&] { return form->Memo1->Text().Str(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList keys;
+        c.bind([&](vcl::TObject* sender, vcl::Word& key, vcl::TShiftState) {
+            keys << QStringLiteral("%1 %2 %3").arg(sender->objectName()).arg(key).arg(QString::fromStdString(c.text()));
+            if (key == 'X') key = 0;  // swallowed: the box never sees it
+        });
+        c.box->setFocus();
+        QTest::keyClicks(c.box, "aXb");
+        const QString name = c.box->objectName();
+        EXPECT_EQ(keys, QStringList({name + " 65 ", name + " 88 a", name + " 66 a"}));
+        EXPECT_EQ(c.text(), "ab");
+        c.bind({});
+    }
+}
+
+TEST_F(GuiLayer, AButtonWithAModalResultEndsOnlyAModalDisplay)
+{
+    form->Button2->SetModalResult(vcl::mrOk);
+    // Not shown modally: the press runs the handler and closes nothing.
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    EXPECT_EQ(form->Log, Strings({"Button2Click(Button2)"}));
+    EXPECT_TRUE(form->isVisible());
+
+    // Shown modally, as a dialog of the program: the press ends the display with that result.
+    TestForm dialog;
+    dialog.Button2->SetModalResult(vcl::mrOk);
+    int result = vcl::mrNone;
+    {
+        ModalDriver driver({[&dialog](QWidget*) { QTest::mouseClick(dialog.Button2, Qt::LeftButton); }});
+        result = dialog.ShowModal();
+        EXPECT_TRUE(driver.AllAnswered());
+    }
+    EXPECT_EQ(result, vcl::mrOk);
+    // The handler runs after the result is set, and the close handler decides as for a close.
+    const QStringList pressAndClose = dialog.Log.filter(QRegularExpression(QStringLiteral("^(Button|FormClose)")));
+    EXPECT_EQ(pressAndClose, Strings({"Button2Click(Button2)", "FormClose(TestForm)"}));
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(GuiLayer, AFormBesideTheMainOneHidesOrIsFreedAsItsCloseActionSays)
+{
+    struct Case {
+        vcl::TCloseAction action;
+        bool visible, freed;
+    };
+    for (const Case& c : std::vector<Case>{
+             {vcl::caNone, true, false},
+             {vcl::caHide, false, false},
+             {vcl::caFree, false, true},
+         }) {
+        SCOPED_TRACE(static_cast<int>(c.action));
+        QPointer<TestForm> other = new TestForm;
+        other->CloseAction = c.action;
+        other->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(other.data()));
+        other->Close();
+        EXPECT_EQ(other->Log, Strings({"FormClose(TestForm)"}));
+        EXPECT_EQ(other->isVisible(), c.visible);
+        EXPECT_FALSE(vcl::Application->Terminated());  // only the main form ends the program
+        if (c.freed) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return other.isNull(); }, 3000));
+        } else {
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(other.isNull());
+            delete other.data();
+        }
+    }
+}
+
+TEST_F(GuiLayer, ShowModalRefusesAFormThatIsShownAlready)
+{
+    try {
+        form->ShowModal();
+        ADD_FAILURE() << "shown modally";
+    } catch (const vcl::EInvalidOperation& error) {
+        EXPECT_EQ(error.Message(), "Cannot make a visible window modal");
+    }
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowModality(), Qt::NonModal);
+}
+
+TEST_F(GuiLayer, TheMemoWrapsAtWordsAndTabMovesTheFocusOn)
+{
+    vcl::TMemo& memo = *form->Memo1;
+    EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo.SetText("kept");
+    memo.setFocus();
+    QTest::keyClick(&memo, Qt::Key_Tab);
+    EXPECT_FALSE(memo.hasFocus());
+    EXPECT_EQ(memo.Text(), "kept");
+}
+
+TEST_F(GuiLayer, AListBoxSelectionSetByTheProgramIsScrolledIntoView)
+{
+    Labels source;
+    for (int i = 0; i < 100; ++i) source.labels.push_back("Entry" + std::to_string(i));
+    vcl::TListBox& list = *form->List1;
+    list.SetSource(&source);
+    for (const int index : {99, 0, 57}) {
+        SCOPED_TRACE(index);
+        list.SetItemIndex(index);
+        EXPECT_EQ(list.ItemIndex(), index);
+        const QRect place = list.visualRect(list.model()->index(index, 0));
+        EXPECT_TRUE(list.viewport()->rect().contains(place)) << place.y();
+    }
+    EXPECT_TRUE(form->Log.isEmpty());
+}
+
+// A box asked inside a call into Qt (Close runs OnClose) is input of its own; once it is
+// answered, an error of the rest of OnClose still belongs to the handler that called Close.
+TEST_F(GuiLayer, AnErrorAfterABoxAskedInsideACallIntoQtEndsTheOutermostHandler)
+{
+    form->CloseAction = vcl::caNone;
+    form->Then["FormClose"] = [] {
+        vcl::MessageDlg("Close?", vcl::mtConfirmation, {vcl::mbOK, vcl::mbCancel});
+        throw vcl::Exception("Closing failed");
+    };
+    form->Then["Button2Click"] = [&] {
+        form->Close();
+        form->Log << "after Close";
+    };
+    ModalDriver driver({ModalDriver::Click("&OK"), ModalDriver::Click("OK")});
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    ASSERT_EQ(driver.Seen().size(), 2u);
+    EXPECT_EQ(driver.Seen()[0].text, "Close?");
+    EXPECT_EQ(driver.Seen()[1].text, "Closing failed.");
+    EXPECT_EQ(form->Log, Strings({"Button2Click(Button2)", "FormClose(TestForm)"}));
+    EXPECT_TRUE(form->isVisible());
+}
+
+// A modal form shown inside a call into Qt takes input of its own: an error of a handler in it
+// is reported at once, while the form stays open, and the call that showed it goes on.
+TEST_F(GuiLayer, AnErrorInAModalFormShownInsideACallIntoQtIsReportedAtOnce)
+{
+    TestForm dialog;
+    dialog.Button2->SetModalResult(vcl::mrOk);
+    dialog.Then["Button1Click"] = [] { throw vcl::Exception("Inside failed"); };
+    form->CloseAction = vcl::caNone;
+    form->Then["FormClose"] = [&] {
+        dialog.ShowModal();
+        form->Log << "dialog closed";
+    };
+    form->Then["Button2Click"] = [&] {
+        form->Close();
+        form->Log << "after Close";
+    };
+    bool openAtTheReport = false;
+    ModalDriver driver({
+        [&dialog](QWidget*) { QTest::mouseClick(dialog.Button1, Qt::LeftButton); },
+        ModalDriver::Then([&](QWidget*) { openAtTheReport = dialog.isVisible(); }, ModalDriver::Click("OK")),
+        [&dialog](QWidget*) { QTest::mouseClick(dialog.Button2, Qt::LeftButton); },
+    });
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    ASSERT_TRUE(driver.AllAnswered());
+    ASSERT_EQ(driver.Seen().size(), 3u);
+    EXPECT_EQ(driver.Seen()[1].text, "Inside failed.");
+    EXPECT_TRUE(openAtTheReport);
+    EXPECT_EQ(form->Log, Strings({"Button2Click(Button2)", "FormClose(TestForm)", "dialog closed", "after Close"}));
 }

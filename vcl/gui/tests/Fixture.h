@@ -3,11 +3,10 @@
 
 #include "Application.h"
 #include "ModalDriver.h"
+#include "TestApplication.h"
 #include "TestForm.h"
 
 #include <QTest>
-
-#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,7 @@ class GuiLayer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        application_ = std::make_unique<vcl::TApplication>(argc_, argv_);
+        application_ = torwick::testing::MakeApplication();
         vcl::Application->SetTitle("Layer test");
         vcl::Application->CreateForm(form);
         form->show();
@@ -62,9 +61,6 @@ protected:
     TestForm* form = nullptr;
 
 private:
-    static inline int argc_ = 1;
-    static inline char name_[] = "vcl_gui_tests";
-    static inline char* argv_[] = {name_, nullptr};
     std::unique_ptr<vcl::TApplication> application_;
     std::unique_ptr<vcl::testing::ModalDriver> guard_;
 };
@@ -76,13 +72,3 @@ public:
     int Count() const override { return static_cast<int>(labels.size()); }
     vcl::ShortString LabelAt(int position) const override { return labels.at(static_cast<std::size_t>(position)); }
 };
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << "{ ";
-    for (const QString& text : list) *out << '"' << text.toStdString() << "\" ";
-    *out << "}";
-}
-QT_END_NAMESPACE

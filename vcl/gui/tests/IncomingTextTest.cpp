@@ -16,7 +16,8 @@
 
 namespace {
 
-enum class Way { Typed, Pasted, Dropped, Inserted, InputMethod, Set };
+// KeyText: one key press that carries the whole text, as a compose sequence or a dead key gives.
+enum class Way { Typed, KeyText, Pasted, Dropped, Inserted, InputMethod, Set };
 
 struct IncomingCase {
     const char* what;
@@ -77,21 +78,16 @@ const std::vector<IncomingCase> IncomingCases = {
     {"MemoPastedWithout", "Memo1", Way::Pasted, "a\r\nb中c", "a\r\nbc", 1, 0},
     {"MemoDroppedWithout", "Memo1", Way::Dropped, "😀ok", "ok", 1, 0},
     {"MemoInputMethodWithout", "Memo1", Way::InputMethod, "中x", "x", 1, 0},
+    // One key, its text only partly representable: what has a code is kept, with one beep.
+    {"EditKeyTextPartly", "Edit1", Way::KeyText, "ał", "a", 1, 1},
+    {"ComboKeyTextPartly", "Combo1", Way::KeyText, "ał", "a", 1, 1},
+    {"MemoKeyTextPartly", "Memo1", Way::KeyText, "ał", "a", 1, 0},
+    {"MemoKeyTextWhole", "Memo1", Way::KeyText, "äé", "\xE4\xE9", 0, 0},
+    {"MemoKeyTextNone", "Memo1", Way::KeyText, "łż", "", 1, 0},
 };
 
 class IncomingText : public GuiLayer, public ::testing::WithParamInterface<IncomingCase> {
 protected:
-    void SetUp() override
-    {
-        GuiLayer::SetUp();
-        vcl::OnBeep = [this] { ++beeps; };
-    }
-    void TearDown() override
-    {
-        vcl::OnBeep = nullptr;
-        GuiLayer::TearDown();
-    }
-
     // The widget that takes the text: the line edit of a combo box, the viewport of the memo for a drop.
     QWidget* Target(Way way) const
     {
@@ -118,6 +114,13 @@ protected:
         case Way::Typed:
             Type(target, text);
             break;
+        case Way::KeyText: {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+            QApplication::sendEvent(target, &press);
+            QApplication::sendEvent(target, &release);
+            break;
+        }
         case Way::Pasted:
             QGuiApplication::clipboard()->setText(text);
             QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
@@ -144,7 +147,7 @@ protected:
         }
     }
 
-    int beeps = 0;
+    torwick::testing::BeepCounter beeps;
 };
 
 }  // namespace
@@ -158,7 +161,7 @@ TEST_P(IncomingText, OneLineBoxesHoldNoLineBreakAndCharactersWithoutACodeAreLeft
     form->Log.clear();
     ASSERT_NO_FATAL_FAILURE(Give(c.way, QString::fromUtf8(c.given)));
     EXPECT_EQ(Shown(), c.shown);
-    EXPECT_EQ(beeps, c.beeps);
+    EXPECT_EQ(beeps.Count(), c.beeps);
     EXPECT_EQ(Ran(QString::fromLatin1(c.box) + "Change").size(), c.changes);
 }
 

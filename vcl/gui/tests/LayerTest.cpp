@@ -2,13 +2,29 @@
 
 #include "Fixture.h"
 
+#include "Controls.h"
 #include "Dialogs.h"
 #include "Windows1252Text.h"
 
 #include <QClipboard>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 
 using vcl::testing::ModalDriver;
+
+namespace {
+
+// How a message box lays out its message: markup in a message is shown as typed.
+Qt::TextFormat MessageFormat(QWidget* box)
+{
+    const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) ADD_FAILURE() << "Qt's message box has no label \"qt_msgbox_label\"";
+    return label ? label->textFormat() : Qt::AutoText;
+}
+
+}  // namespace
 
 TEST(GuiTexts, Windows1252RoundTripOfEveryByte)
 {
@@ -42,7 +58,10 @@ TEST(GuiTexts, HintParts)
 TEST(GuiTexts, CrLfBetweenMemoLines)
 {
     EXPECT_EQ(vcl::ToCrLf("first\nsecond"), "first\r\nsecond");
+    EXPECT_EQ(vcl::ToCrLf("\n\nx\r"), "\r\n\r\nx\r");
     EXPECT_EQ(vcl::FromCrLf("first\r\nsecond\r"), "first\nsecond\r");
+    // Only a CR right before an LF goes; a lone LF or CR stays.
+    EXPECT_EQ(vcl::FromCrLf("a\nb\rc\r\r\nd"), "a\nb\rc\r\nd");
 }
 
 TEST(GuiLayout, ScalingRoundsLikeMulDiv)
@@ -61,6 +80,13 @@ TEST(GuiLayout, ScalingRoundsLikeMulDiv)
              {627, 144, 752},
              {449, 192, 718},
              {-5, 96, -4},
+             // Exactly half a pixel goes away from zero; just under half goes to zero.
+             {1, 60, 1},
+             {-1, 60, -1},
+             {3, 100, 3},
+             {-3, 100, -3},
+             {1, 59, 0},
+             {-1, 59, 0},
          }) {
         SCOPED_TRACE(c.pixels);
         EXPECT_EQ(vcl::TForm::Scaled(c.pixels, c.dpi), c.scaled);
@@ -122,8 +148,10 @@ TEST_F(GuiLayer, ConfirmationBoxDefaultsToTheFirstButtonAndEscapesToTheSecond)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ModalDriver driver({c.answer});
+        Qt::TextFormat format = Qt::AutoText;
+        ModalDriver driver({ModalDriver::Then([&](QWidget* box) { format = MessageFormat(box); }, c.answer)});
         EXPECT_EQ(vcl::MessageDlg("Really?", vcl::mtConfirmation, {c.first, c.second}), c.result);
+        EXPECT_EQ(format, Qt::PlainText);
         ASSERT_EQ(driver.Seen().size(), 1u);
         const vcl::testing::SeenBox& box = driver.Seen()[0];
         EXPECT_EQ(box.caption, "Confirm");
@@ -157,4 +185,80 @@ TEST_F(GuiLayer, ALabelGrowsToShowItsWholeCaptionOnceShown)
     EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
     EXPECT_EQ(label->geometry().topLeft(), QPoint(4, 4));
     EXPECT_EQ(label->height(), 20);
+}
+
+TEST(GuiKeys, QtKeysHaveThePlatformsVirtualKeyCodes)
+{
+    // The platform's codes, written out: a handler compares Key with them.
+    const std::vector<std::pair<int, int>> named = {
+        {Qt::Key_Backspace, 8},
+        {Qt::Key_Tab, 9},
+        {Qt::Key_Backtab, 9},
+        {Qt::Key_Return, 13},
+        {Qt::Key_Enter, 13},
+        {Qt::Key_Shift, 16},
+        {Qt::Key_Control, 17},
+        {Qt::Key_Alt, 18},
+        {Qt::Key_Escape, 27},
+        {Qt::Key_Space, 32},
+        {Qt::Key_PageUp, 33},
+        {Qt::Key_PageDown, 34},
+        {Qt::Key_End, 35},
+        {Qt::Key_Home, 36},
+        {Qt::Key_Left, 37},
+        {Qt::Key_Up, 38},
+        {Qt::Key_Right, 39},
+        {Qt::Key_Down, 40},
+        {Qt::Key_Insert, 45},
+        {Qt::Key_Delete, 46},
+        {Qt::Key_0, 48},
+        {Qt::Key_5, 53},
+        {Qt::Key_9, 57},
+        {Qt::Key_A, 65},
+        {Qt::Key_M, 77},
+        {Qt::Key_Z, 90},
+        {Qt::Key_F1, 112},
+        {Qt::Key_F2, 113},
+        {Qt::Key_F10, 121},
+        {Qt::Key_F12, 123},
+        // Keys the program never names come as no key at all.
+        {Qt::Key_F13, 0},
+        {Qt::Key_Pause, 0},
+        {Qt::Key_Print, 0},
+        {Qt::Key_Meta, 0},
+        {Qt::Key_Slash, 0},
+        {Qt::Key_BracketLeft, 0},
+        {Qt::Key_unknown, 0},
+    };
+    for (const auto& [qt, code] : named)
+        EXPECT_EQ(vcl::VirtualKeyOf(qt), code) << QKeySequence(qt).toString().toStdString();
+}
+
+TEST(GuiKeys, ModifiersGiveTheShiftStateOfShiftAltAndCtrlOnly)
+{
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        vcl::TShiftState state;
+    };
+    for (const Case& c : std::vector<Case>{
+             {Qt::NoModifier, {}},
+             {Qt::ShiftModifier, {vcl::ssShift}},
+             {Qt::AltModifier, {vcl::ssAlt}},
+             {Qt::ControlModifier, {vcl::ssCtrl}},
+             {Qt::ControlModifier | Qt::ShiftModifier, {vcl::ssCtrl, vcl::ssShift}},
+             {Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, {vcl::ssCtrl, vcl::ssAlt, vcl::ssShift}},
+             {Qt::MetaModifier | Qt::KeypadModifier, {}},
+             {Qt::KeypadModifier | Qt::ControlModifier, {vcl::ssCtrl}},
+         }) {
+        SCOPED_TRACE(c.modifiers.toInt());
+        EXPECT_EQ(vcl::ShiftStateOf(c.modifiers), c.state);
+    }
+}
+
+// The tests run once more on a screen named after its density.
+TEST_F(GuiLayer, TheScreenHasTheDensityItIsNamedFor)
+{
+    const QString name = form->screen()->name();
+    if (!name.endsWith(QLatin1String("dpi"))) GTEST_SKIP() << "the screen names no density";
+    EXPECT_EQ(form->ScreenDpi(), name.chopped(3).toInt());
 }

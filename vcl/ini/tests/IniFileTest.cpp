@@ -4,6 +4,8 @@
 #include "Exceptions.h"
 #include "LockHolder.h"
 #include "PrivateProfile.h"
+#include "TestFiles.h"
+#include "TestIdentity.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <grp.h>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <poll.h>
 #include <pwd.h>
@@ -31,18 +31,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using torwick::testing::FileBytes;
+using torwick::testing::Identity;
+using torwick::testing::Nobody;
+using torwick::testing::RunningAsRoot;
 using vcl::TIniFile;
 
 const std::string iniName = "torwick.ini";
-
-// The bytes of a regular file; "" for anything else.
-std::string ReadBytes(const fs::path& path)
-{
-    std::error_code ignored;
-    if (!fs::is_regular_file(path, ignored)) return {};
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteBytes(const fs::path& path, std::string_view bytes)
 {
@@ -167,7 +162,7 @@ TEST_F(IniFileTest, WhatIsWrittenIsReadBack)
     for (const Case& c : cases) {
         ini.WriteString("Lists", "classes", c.value);
         EXPECT_EQ(ini.ReadString("Lists", "classes", "default"), c.value) << c.what;
-        EXPECT_EQ(ReadBytes(IniPath()), "[Lists]\nclasses=" + c.value + "\n") << c.what;
+        EXPECT_EQ(FileBytes(IniPath()), "[Lists]\nclasses=" + c.value + "\n") << c.what;
     }
 }
 
@@ -178,7 +173,7 @@ TEST_F(IniFileTest, SectionAndKeyNamesIgnoreAsciiCase)
     EXPECT_EQ(ini.ReadString("LISTS", "CLASSES", ""), "A|");
     EXPECT_EQ(ini.ReadString("lists", "Classes", ""), "A|");
     ini.WriteString("lISTS", "ClAsSeS", "B|");
-    EXPECT_EQ(ReadBytes(IniPath()), "[Lists]\nclasses=B|\n");
+    EXPECT_EQ(FileBytes(IniPath()), "[Lists]\nclasses=B|\n");
 }
 
 TEST_F(IniFileTest, WhatIsMissingReadsAsTheDefault)
@@ -278,7 +273,7 @@ TEST_F(IniFileTest, WritingKeepsEveryOtherByte)
     for (const Case& c : cases) {
         WriteBytes(IniPath(), before);
         TIniFile(iniName).WriteString("Lists", c.key, c.value);
-        EXPECT_EQ(ReadBytes(IniPath()), c.after) << c.what;
+        EXPECT_EQ(FileBytes(IniPath()), c.after) << c.what;
     }
 }
 
@@ -290,7 +285,7 @@ TEST_F(IniFileTest, ReplacingKeepsTheOrderOfKeys)
     ini.WriteString("Lists", "Types", "3|");
     ini.WriteString("Lists", "Groups", "two|");
     ini.WriteString("Lists", "classes", "");
-    EXPECT_EQ(ReadBytes(IniPath()), "[Lists]\nclasses=\nGroups=two|\nTypes=3|\n");
+    EXPECT_EQ(FileBytes(IniPath()), "[Lists]\nclasses=\nGroups=two|\nTypes=3|\n");
     EXPECT_EQ(EntriesOf(config), std::set<std::string>{iniName}) << "no copy left behind";
 }
 
@@ -311,7 +306,7 @@ TEST_F(IniFileTest, AMissingConfigurationDirectoryIsCreatedPrivate)
     TIniFile(iniName).WriteString("Lists", "classes", "A|");
     EXPECT_EQ(PermissionsOf(root / "fresh"), 0700u);
     EXPECT_EQ(PermissionsOf(nested), 0700u);
-    EXPECT_EQ(ReadBytes(nested / iniName), "[Lists]\nclasses=A|\n");
+    EXPECT_EQ(FileBytes(nested / iniName), "[Lists]\nclasses=A|\n");
 }
 
 TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesEverythingAsItWas)
@@ -353,7 +348,7 @@ TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesEverythingAsItWas)
         c.arrange();
         const std::set<std::string> rootBefore = EntriesOf(root);
         const std::set<std::string> configBefore = EntriesOf(config);
-        const std::string bytesBefore = ReadBytes(IniPath());
+        const std::string bytesBefore = FileBytes(IniPath());
         const std::size_t descriptorsBefore = OpenDescriptorCount();
 
         TIniFile ini(c.fileName);
@@ -365,7 +360,7 @@ TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesEverythingAsItWas)
         }
         EXPECT_EQ(EntriesOf(root), rootBefore) << c.what;
         EXPECT_EQ(EntriesOf(config), configBefore) << c.what;
-        EXPECT_EQ(ReadBytes(IniPath()), bytesBefore) << c.what;
+        EXPECT_EQ(FileBytes(IniPath()), bytesBefore) << c.what;
         EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore) << c.what;
     }
 }
@@ -407,7 +402,7 @@ TEST_F(IniFileTest, AFullDiskLeavesTheOldFileAsItWas)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << c.what;
         EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << " (1: no error, 2: wrong message, 3: descriptor leak)";
-        EXPECT_EQ(ReadBytes(IniPath()), c.before.value_or("")) << c.what;
+        EXPECT_EQ(FileBytes(IniPath()), c.before.value_or("")) << c.what;
         EXPECT_EQ(EntriesOf(config), entriesBefore) << c.what;
     }
 }
@@ -494,7 +489,7 @@ TEST_F(IniFileTest, ANewFileAppearsWhole)
     ::close(watch);
     EXPECT_EQ(bound, 1);
     EXPECT_EQ(written, 0);
-    EXPECT_EQ(ReadBytes(IniPath()), "[Lists]\nclasses=A|\n");
+    EXPECT_EQ(FileBytes(IniPath()), "[Lists]\nclasses=A|\n");
     EXPECT_EQ(EntriesOf(config), std::set<std::string>{iniName}) << "no copy left behind";
 }
 
@@ -506,20 +501,6 @@ const std::string OldFile = "[Lists]\nclasses=Old|\n";
 const std::string NewFile = "[Lists]\nclasses=TMyBase|\n";
 const std::string WriteFailed = "Unable to write to torwick.ini";
 constexpr auto Deadline = std::chrono::seconds(60);
-
-// The ordinary user the superuser's tests run as; the superuser itself when nobody is missing.
-struct Identity {
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
-
-Identity Nobody()
-{
-    const passwd* entry = ::getpwnam("nobody");
-    return entry ? Identity{entry->pw_uid, entry->pw_gid} : Identity{65534, 65534};
-}
-
-bool RunningAsRoot() { return ::geteuid() == 0; }
 
 // What a read and a write through TIniFile gave.
 struct Outcome {
@@ -538,11 +519,7 @@ Outcome ReadAndWriteAs(std::optional<Identity> identity)
     if (child < 0) return {};
     if (child == 0) {
         ::close(channel[0]);
-        if (identity &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(identity->gid, identity->gid, identity->gid) != 0 ||
-                ::setresuid(identity->uid, identity->uid, identity->uid) != 0)) {
-            ::_exit(1);
-        }
+        if (identity && !torwick::testing::BecomeForGood(*identity)) ::_exit(1);
         std::string report;
         try {
             TIniFile ini(iniName);
