@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include "TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -20,8 +22,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -39,14 +39,7 @@ TEST(BrokenPipe, AReaderThatHasGoneDoesNotEndTheProgram)
     ASSERT_TRUE(directory.isValid());
     const std::string path = directory.path().toStdString();
 
-    std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + path};
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view text(*entry);
-        if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("XDG_CONFIG_HOME=")) settings.emplace_back(text);
-    }
-    std::vector<char*> environment;
-    for (std::string& setting : settings) environment.push_back(setting.data());
-    environment.push_back(nullptr);
+    torwick::testing::ChildEnvironment environment({"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + path});
 
     int output[2];
     ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0) << std::strerror(errno);
@@ -59,7 +52,7 @@ TEST(BrokenPipe, AReaderThatHasGoneDoesNotEndTheProgram)
         ::signal(SIGPIPE, SIG_DFL);
         ::signal(SIGXFSZ, SIG_DFL);
         ::dup2(output[1], STDOUT_FILENO);
-        ::execle(TORWICK_SCRIPTED_PROGRAM, "torwick", static_cast<char*>(nullptr), environment.data());
+        ::execle(TORWICK_SCRIPTED_PROGRAM, "torwick", static_cast<char*>(nullptr), environment.Get());
         ::_exit(127);
     }
     // Gone before the program writes anything: every write it makes meets a broken pipe.

@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include "TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -21,8 +23,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -42,14 +42,7 @@ struct ProgramRun {
 // past `limitBytes` refused; collects its standard output until it ends.
 ProgramRun RunScriptedDesigner(const std::string& directory, rlim_t limitBytes)
 {
-    std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + directory};
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view text(*entry);
-        if (!text.starts_with("QT_QPA_PLATFORM=") && !text.starts_with("XDG_CONFIG_HOME=")) settings.emplace_back(text);
-    }
-    std::vector<char*> environment;
-    for (std::string& setting : settings) environment.push_back(setting.data());
-    environment.push_back(nullptr);
+    torwick::testing::ChildEnvironment environment({"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + directory});
 
     ProgramRun run;
     int output[2];
@@ -70,7 +63,7 @@ ProgramRun RunScriptedDesigner(const std::string& directory, rlim_t limitBytes)
         if (::chdir(directory.c_str()) != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(ChildSetUpFailed);
         ::signal(SIGXFSZ, SIG_DFL);
         ::dup2(output[1], STDOUT_FILENO);
-        ::execle(TORWICK_SCRIPTED_PROGRAM, "torwick", static_cast<char*>(nullptr), environment.data());
+        ::execle(TORWICK_SCRIPTED_PROGRAM, "torwick", static_cast<char*>(nullptr), environment.Get());
         ::_exit(127);
     }
     ::close(output[1]);

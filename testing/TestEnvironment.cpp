@@ -1,0 +1,25 @@
+#include "TestEnvironment.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+extern char** environ;
+
+namespace torwick::testing {
+
+ChildEnvironment::ChildEnvironment(std::vector<std::string> settings) : settings_(std::move(settings))
+{
+    std::vector<std::string> names;
+    for (const std::string& setting : settings_) names.push_back(setting.substr(0, setting.find('=') + 1));
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        const bool named = std::any_of(
+            names.begin(), names.end(), [&](const std::string& name) { return variable.starts_with(name); });
+        if (!named) settings_.emplace_back(variable);
+    }
+    for (std::string& setting : settings_) pointers_.push_back(setting.data());
+    pointers_.push_back(nullptr);
+}
+
+}  // namespace torwick::testing
