@@ -36,6 +36,7 @@ run: build
 
 check: deps
 	scripts/check-format
+	scripts/check-include-order
 	$(call configure-and-build,build,$(RELEASE))
 	$(call run-tests,build)
 	$(call configure-and-build,build-asan,$(SANITIZED))

@@ -255,10 +255,11 @@ TEST(GuiKeys, ModifiersGiveTheShiftStateOfShiftAltAndCtrlOnly)
     }
 }
 
-// The tests run once more on a screen named after its density.
+// The tests run on the offscreen screen of 96 pixels per inch, and once more on a screen named
+// after its density.
 TEST_F(GuiLayer, TheScreenHasTheDensityItIsNamedFor)
 {
     const QString name = form->screen()->name();
-    if (!name.endsWith(QLatin1String("dpi"))) GTEST_SKIP() << "the screen names no density";
-    EXPECT_EQ(form->ScreenDpi(), name.chopped(3).toInt());
+    const int named = name.endsWith(QLatin1String("dpi")) ? name.chopped(3).toInt() : 96;
+    EXPECT_EQ(form->ScreenDpi(), named) << name.toStdString();
 }
