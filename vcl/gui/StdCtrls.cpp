@@ -274,6 +274,15 @@ void TListBox::mousePressEvent(QMouseEvent* event)
     if (onEntry && !userSelectedDuringPress_ && ItemIndex() >= 0) UserInput(OnClick, this);
 }
 
+QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // The platform's one-choice list box keeps its choice where a click meets no entry, and Ctrl
+    // takes nothing away; Qt's would clear it in both cases.
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    if (!index.isValid() || command.testFlag(QItemSelectionModel::Deselect)) return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
 // ---- TRadioButton --------------------------------------------------------
 
 TRadioButton::TRadioButton(QWidget* parent) : TWinControl(parent)

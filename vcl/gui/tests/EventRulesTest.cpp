@@ -183,6 +183,20 @@ TEST_F(GuiLayer, ListBoxRaisesClickOnlyForTheUsersSelection)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(1, 0)).center());
     EXPECT_EQ(form->Log, Strings({"List1Click(List1)", "List1Click(List1)", "List1Click(List1)"}));
 
+    // Neither a click below the last entry nor Ctrl with the selected entry takes the selection
+    // away: a one-choice list box keeps its choice, and raises nothing for the empty place.
+    form->Log.clear();
+    const QPoint belowTheLast(third.center().x(), third.bottom() + 2 * third.height());
+    ASSERT_FALSE(list.indexAt(belowTheLast).isValid());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, belowTheLast);
+    EXPECT_EQ(list.ItemIndex(), 1);
+    EXPECT_TRUE(form->Log.isEmpty());
+    QTest::mouseClick(
+        list.viewport(), Qt::LeftButton, Qt::ControlModifier, list.visualRect(list.model()->index(1, 0)).center());
+    EXPECT_EQ(list.ItemIndex(), 1);
+    QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(list.ItemIndex(), 1);
+
     // The source changes first and the box hears of it after; no event.
     form->Log.clear();
     // The selected entry stays selected wherever entries come and go around it.
