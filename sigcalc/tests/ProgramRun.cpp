@@ -64,6 +64,14 @@ public:
 
     [[noreturn]] void Exec() const
     {
+        // Whatever the test runner ignores or blocks (nohup ignores SIGHUP) would be kept by the
+        // program and fail the signal tests: it starts from the defaults, then as asked.
+        for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+            signal(signalNumber, SIG_DFL);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         // The test process ignores SIGPIPE; the program inherits it only when asked.
         signal(SIGPIPE, start_.sigpipeIgnored ? SIG_IGN : SIG_DFL);
         for (const int signalNumber : start_.ignoredSignals) {

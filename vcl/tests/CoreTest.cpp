@@ -66,3 +66,21 @@ TEST(Windows1252, MapsEveryDefinedByteBothWays)
     EXPECT_EQ(vcl::ToWindows1252(U'\u0100'), std::nullopt);
     EXPECT_EQ(vcl::ToWindows1252(U'\u0081'), std::nullopt);  // a C1 control the code page leaves out
 }
+
+// The characters of 0x80 to 0x9F as they print, "." where the code page has none.
+TEST(Windows1252, HighBytesAreTheirPrintedCharacters)
+{
+    const std::u32string printed = U"€.‚ƒ„…†‡ˆ‰Š‹Œ.Ž."
+                                   U".‘’“”•–—˜™š›œ.žŸ";
+    ASSERT_EQ(printed.size(), 32u);
+    for (unsigned i = 0; i < printed.size(); ++i) {
+        const char32_t expected = printed[i] == U'.' ? 0 : printed[i];
+        EXPECT_EQ(vcl::FromWindows1252(static_cast<unsigned char>(0x80 + i)), expected) << std::hex << 0x80 + i;
+    }
+    EXPECT_EQ(vcl::FromWindows1252(0x7F), U'\x7F');
+    EXPECT_EQ(vcl::FromWindows1252(0xA0), U'\xA0');
+    EXPECT_EQ(vcl::ToWindows1252(U'\x7F'), 0x7F);
+    EXPECT_EQ(vcl::ToWindows1252(U'\xA0'), 0xA0);
+    EXPECT_EQ(vcl::ToWindows1252(U'\xFF'), 0xFF);
+    EXPECT_EQ(vcl::ToWindows1252(U'\x100'), std::nullopt);
+}
