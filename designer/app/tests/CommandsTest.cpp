@@ -173,29 +173,30 @@ TEST_F(WindowTest, AboutBoxOpensAgainAndAgainAndClosesByOkEnterAndItsClose)
         {"Comments", "vcl::TLabel", "Panel1", 10, 130, 177, 20, "Component skeletons"},
         {"OKButton", "vcl::TBitBtn", "ClientArea", 150, 223, 81, 41, "OK"},
     };
-    for (const auto& row : controls) {
-        SCOPED_TRACE(row.name);
-        auto* widget = AboutBox->findChild<QWidget*>(row.name);
-        ASSERT_NE(widget, nullptr);
-        EXPECT_STREQ(widget->metaObject()->className(), row.kind);
-        EXPECT_EQ(widget->parentWidget()->objectName(), row.parent);
-        const QRect place = widget->geometry();
-        EXPECT_EQ(place.topLeft(), QPoint(scaled(row.left), scaled(row.top)));
-        EXPECT_EQ(place.height(), scaled(row.height));
-        // A plain label grows to show its caption in the screen's font; the rest keep their width.
-        if (qobject_cast<vcl::TLabel*>(widget) && row.name != std::string("Comments")) {
-            EXPECT_GE(place.width(), scaled(row.width));
-        } else {
-            EXPECT_EQ(place.width(), scaled(row.width));
+    // Checked while the box is open: a label fits its caption once shown.
+    const auto expectControls = [&] {
+        for (const auto& row : controls) {
+            SCOPED_TRACE(row.name);
+            auto* widget = AboutBox->findChild<QWidget*>(row.name);
+            ASSERT_NE(widget, nullptr);
+            EXPECT_STREQ(widget->metaObject()->className(), row.kind);
+            EXPECT_EQ(widget->parentWidget()->objectName(), row.parent);
+            const QRect place = widget->geometry();
+            EXPECT_EQ(place.topLeft(), QPoint(scaled(row.left), scaled(row.top)));
+            EXPECT_EQ(place.height(), scaled(row.height));
+            // A label grows to show its caption, but for the wrapping one; the rest keep their width.
+            if (auto* label = qobject_cast<vcl::TLabel*>(widget)) {
+                EXPECT_EQ(place.width(), ShownLabelWidth(*label, scaled(row.width)));
+                EXPECT_EQ(label->text(), QString::fromUtf8(row.caption));
+            } else {
+                EXPECT_EQ(place.width(), scaled(row.width));
+            }
+            if (row.name != std::string("ProductName")) {
+                EXPECT_EQ(widget->font().pixelSize(), scaled(16));
+                EXPECT_FALSE(widget->font().bold());
+            }
         }
-        if (auto* label = qobject_cast<QLabel*>(widget); label && *row.caption) {
-            EXPECT_EQ(label->text(), QString::fromUtf8(row.caption));
-        }
-        if (row.name != std::string("ProductName")) {
-            EXPECT_EQ(widget->font().pixelSize(), scaled(16));
-            EXPECT_FALSE(widget->font().bold());
-        }
-    }
+    };
     EXPECT_EQ(AboutBox->property("FontName").toString(), "System");
     EXPECT_EQ(AboutBox->OKButton->text(), "OK");
     EXPECT_FALSE(AboutBox->OKButton->icon().isNull());
@@ -227,7 +228,7 @@ TEST_F(WindowTest, AboutBoxOpensAgainAndAgainAndClosesByOkEnterAndItsClose)
             [&](QWidget* box) {
                 frame = box->frameGeometry();
                 screenArea = box->screen()->availableGeometry();
-                EXPECT_EQ(AboutBox->Comments->width(), vcl::TForm::Scaled(177, dpi));
+                expectControls();
                 for (const vcl::TLabel* label : box->findChildren<vcl::TLabel*>())
                     EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
             },

@@ -116,7 +116,7 @@ TEST_F(WindowTest, EachControlHasThePlaceCaptionHintAndStateOfTheLayout)
         // A label grows to show its caption in the screen's font; nothing else changes size.
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText);
-            EXPECT_GE(place.width(), scaled(row.width));
+            EXPECT_EQ(place.width(), ShownLabelWidth(*label, scaled(row.width)));
         } else {
             EXPECT_EQ(place.width(), scaled(row.width));
         }
