@@ -156,11 +156,55 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, CloseTest, ::testing::Values("Exit", "Alt+X",
 TEST_F(WindowTest, AboutBoxOpensAgainAndAgainAndClosesByOkEnterAndItsClose)
 {
     const int dpi = AboutBox->ScreenDpi();
+    const auto scaled = [dpi](int pixels) { return vcl::TForm::Scaled(pixels, dpi); };
+    // Places in the layout's unit, relative to the container.
+    const struct {
+        const char* name;
+        const char* kind;
+        const char* parent;
+        int left, top, width, height;
+        const char* caption;
+    } controls[] = {
+        {"Panel1", "vcl::TPanel", "ClientArea", 10, 10, 351, 201, ""},
+        {"ProgramIcon", "vcl::TImage", "Panel1", 34, 26, 39, 39, ""},
+        {"ProductName", "vcl::TLabel", "Panel1", 110, 20, 168, 20, "Kelvane"},
+        {"Version", "vcl::TLabel", "Panel1", 110, 50, 87, 20, "Version 1.0"},
+        {"Copyright", "vcl::TLabel", "Panel1", 10, 100, 229, 20, "Copyright © 2026 Brask"},
+        {"Comments", "vcl::TLabel", "Panel1", 10, 130, 177, 20, "Component skeletons"},
+        {"OKButton", "vcl::TBitBtn", "ClientArea", 150, 223, 81, 41, "OK"},
+    };
+    // Checked while the box is open: a label fits its caption once shown.
+    const auto expectControls = [&] {
+        for (const auto& row : controls) {
+            SCOPED_TRACE(row.name);
+            auto* widget = AboutBox->findChild<QWidget*>(row.name);
+            ASSERT_NE(widget, nullptr);
+            EXPECT_STREQ(widget->metaObject()->className(), row.kind);
+            EXPECT_EQ(widget->parentWidget()->objectName(), row.parent);
+            const QRect place = widget->geometry();
+            EXPECT_EQ(place.topLeft(), QPoint(scaled(row.left), scaled(row.top)));
+            EXPECT_EQ(place.height(), scaled(row.height));
+            // A label grows to show its caption, but for the wrapping one; the rest keep their width.
+            if (auto* label = qobject_cast<vcl::TLabel*>(widget)) {
+                EXPECT_EQ(place.width(), ShownLabelWidth(*label, scaled(row.width)));
+                EXPECT_EQ(label->text(), QString::fromUtf8(row.caption));
+            } else {
+                EXPECT_EQ(place.width(), scaled(row.width));
+            }
+            if (row.name != std::string("ProductName")) {
+                EXPECT_EQ(widget->font().pixelSize(), scaled(16));
+                EXPECT_FALSE(widget->font().bold());
+            }
+        }
+    };
+    EXPECT_EQ(AboutBox->property("FontName").toString(), "System");
+    EXPECT_EQ(AboutBox->OKButton->text(), "OK");
+    EXPECT_FALSE(AboutBox->OKButton->icon().isNull());
+    EXPECT_EQ(AboutBox->Panel1->frameShape(), QFrame::Panel);
+    EXPECT_EQ(AboutBox->Panel1->frameShadow(), QFrame::Sunken);
     EXPECT_EQ(AboutBox->centralWidget()->size(), QSize(vcl::TForm::Scaled(373, dpi), vcl::TForm::Scaled(273, dpi)));
-    EXPECT_EQ(AboutBox->ProductName->text(), "Kelvane");
     EXPECT_TRUE(AboutBox->ProductName->font().bold());
     EXPECT_EQ(AboutBox->ProductName->font().pixelSize(), vcl::TForm::Scaled(22, dpi));
-    EXPECT_EQ(AboutBox->Version->text(), "Version 1.0");
     EXPECT_FALSE(AboutBox->ProgramIcon->pixmap().isNull());
     EXPECT_TRUE(AboutBox->ProgramIcon->hasScaledContents());
     // A dialog border: a close button, no minimize or maximize button, fixed size.
@@ -184,7 +228,7 @@ TEST_F(WindowTest, AboutBoxOpensAgainAndAgainAndClosesByOkEnterAndItsClose)
             [&](QWidget* box) {
                 frame = box->frameGeometry();
                 screenArea = box->screen()->availableGeometry();
-                EXPECT_EQ(AboutBox->Comments->width(), vcl::TForm::Scaled(177, dpi));
+                expectControls();
                 for (const vcl::TLabel* label : box->findChildren<vcl::TLabel*>())
                     EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
             },

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -115,7 +116,7 @@ TEST_F(WindowTest, EachControlHasThePlaceCaptionHintAndStateOfTheLayout)
         // A label grows to show its caption in the screen's font; nothing else changes size.
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText);
-            EXPECT_GE(place.width(), scaled(row.width));
+            EXPECT_EQ(place.width(), ShownLabelWidth(*label, scaled(row.width)));
         } else {
             EXPECT_EQ(place.width(), scaled(row.width));
         }
@@ -156,7 +157,29 @@ TEST_F(WindowTest, EachControlHasThePlaceCaptionHintAndStateOfTheLayout)
     EXPECT_EQ(MainForm->minimumSize(), MainForm->maximumSize());
     EXPECT_EQ(MainForm->centralWidget()->font().pixelSize(), scaled(16));
     EXPECT_EQ(MainForm->StatusBar->font().pixelSize(), scaled(15));
+    // The families asked for; a machine without them shows the desktop's own.
+    EXPECT_EQ(MainForm->property("FontName").toString(), "System");
+    EXPECT_EQ(MainForm->StatusBar->property("FontName").toString(), "MS Sans Serif");
+    EXPECT_EQ(MainForm->StatusBar->Alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    EXPECT_TRUE(MainForm->StatusBar->StatusLine());
+    EXPECT_EQ(MainForm->StatusBar->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(MainForm->SpeedPanel->frameShadow(), QFrame::Raised);
+    for (vcl::TPanel* panel : {MainForm->StatusBar, MainForm->SpeedPanel})
+        EXPECT_EQ(panel->frameShape(), QFrame::Panel);
+    // The pictures of the tool buttons, in their own sizes; Save and Exit grey their own.
+    for (const auto& [button, side, greyed] : std::vector<std::tuple<vcl::TSpeedButton*, int, bool>>{
+             {MainForm->NewBtn, 19, false}, {MainForm->SaveBtn, 20, true}, {MainForm->ExitBtn, 20, true}}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_EQ(button->iconSize(), QSize(side, side));
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->icon().availableSizes(QIcon::Disabled).isEmpty(), !greyed);
+    }
     EXPECT_EQ(MainForm->DefaultButton(), MainForm->PAdd);
+    EXPECT_EQ(MainForm->SaveDialog->Filter(), "Pascal Source (*.PAS)|*.PAS|All files (*.*)|*.*");
+    using Dialog = vcl::TSaveDialog;
+    EXPECT_EQ(MainForm->SaveDialog->Options(),
+        Dialog::TOptions(
+            Dialog::ofOverwritePrompt | Dialog::ofHideReadOnly | Dialog::ofPathMustExist | Dialog::ofNoReadOnlyReturn));
 }
 
 TEST_F(WindowTest, TabOrderRunsThroughTheTopLevelThenIntoTheGroupBox)

@@ -11,11 +11,13 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 // One run of the designer; Start may follow Stop to start it over.
@@ -60,6 +62,15 @@ private:
     QTemporaryDir configuration_;
     RunningDesigner designer_;
 };
+
+// A label shown grows to the width its caption needs in the screen's font; nothing narrower.
+inline int ShownLabelWidth(const QLabel& label, int layoutWidth)
+{
+    if (label.wordWrap()) return layoutWidth;
+    const QMargins margins = label.contentsMargins();
+    return std::max(layoutWidth,
+        label.fontMetrics().horizontalAdvance(label.text()) + margins.left() + margins.right() + 2 * label.margin());
+}
 
 // Saves through the real dialog into a fresh directory; the unit written.
 inline QByteArray SaveThroughTheDialog()
