@@ -126,10 +126,10 @@ TEST_F(GuiLayer, ACaptionLabelAndTheControlNamedAfterItNameEachOther)
     // The first control named after it, in the order of the widgets.
     EXPECT_EQ(Related(label, QAccessible::Labelled), QList<QObject*>{form->Edit1});
     EXPECT_TRUE(Related(label, QAccessible::Label).isEmpty());
-    EXPECT_EQ(Related(QAccessible::queryAccessibleInterface(form->Edit1), QAccessible::Label),
-        QList<QObject*>{caption});
-    EXPECT_EQ(Related(QAccessible::queryAccessibleInterface(form->Combo1), QAccessible::Label),
-        QList<QObject*>{caption});
+    EXPECT_EQ(
+        Related(QAccessible::queryAccessibleInterface(form->Edit1), QAccessible::Label), QList<QObject*>{caption});
+    EXPECT_EQ(
+        Related(QAccessible::queryAccessibleInterface(form->Combo1), QAccessible::Label), QList<QObject*>{caption});
     EXPECT_TRUE(Related(QAccessible::queryAccessibleInterface(form->Edit1), QAccessible::Labelled).isEmpty());
     EXPECT_TRUE(Related(QAccessible::queryAccessibleInterface(form->Edit2), QAccessible::Label).isEmpty());
     EXPECT_TRUE(Related(QAccessible::queryAccessibleInterface(blank), QAccessible::Labelled).isEmpty());

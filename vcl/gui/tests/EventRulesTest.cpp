@@ -166,6 +166,9 @@ TEST_F(GuiLayer, ListBoxRaisesClickOnlyForTheUsersSelection)
     Labels source;
     source.labels = {"Alpha", "Beta", "Gamma"};
     vcl::TListBox& list = *form->List1;
+    // Without a source the box shows no entry.
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.model()->rowCount(), 0);
     list.SetSource(&source);
     ASSERT_EQ(list.Count(), 3);
 
