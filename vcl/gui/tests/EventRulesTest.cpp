@@ -166,6 +166,9 @@ TEST_F(GuiLayer, ListBoxRaisesClickOnlyForTheUsersSelection)
     Labels source;
     source.labels = {"Alpha", "Beta", "Gamma"};
     vcl::TListBox& list = *form->List1;
+    // Without a source the box shows no entry.
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.model()->rowCount(), 0);
     list.SetSource(&source);
     ASSERT_EQ(list.Count(), 3);
 
@@ -419,6 +422,28 @@ TEST_F(GuiLayer, AButtonWithAModalResultEndsOnlyAModalDisplay)
     EXPECT_EQ(pressAndClose, Strings({"Button2Click(Button2)", "FormClose(TestForm)"}));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(form->isVisible());
+
+    // A close handler that answers caNone keeps the display open; the next press ends it.
+    TestForm refusing;
+    refusing.Button2->SetModalResult(vcl::mrOk);
+    refusing.CloseAction = vcl::caNone;
+    refusing.Then["FormClose"] = [&refusing] {
+        if (refusing.CloseAction != vcl::caNone) return;
+        refusing.CloseAction = vcl::caHide;
+        QTimer::singleShot(0, &refusing, [&refusing] {
+            refusing.Log << QStringLiteral("still shown %1").arg(refusing.isVisible());
+            QTest::mouseClick(refusing.Button2, Qt::LeftButton);
+        });
+    };
+    {
+        ModalDriver driver({[&refusing](QWidget*) { QTest::mouseClick(refusing.Button2, Qt::LeftButton); }});
+        result = refusing.ShowModal();
+    }
+    EXPECT_EQ(result, vcl::mrOk);
+    EXPECT_EQ(refusing.Log.filter(QRegularExpression(QStringLiteral("^(Button|FormClose|still)"))),
+        Strings({"Button2Click(Button2)", "FormClose(TestForm)", "still shown 1", "Button2Click(Button2)",
+            "FormClose(TestForm)"}));
+    EXPECT_FALSE(refusing.isVisible());
 }
 
 TEST_F(GuiLayer, AFormBesideTheMainOneHidesOrIsFreedAsItsCloseActionSays)

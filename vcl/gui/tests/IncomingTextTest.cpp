@@ -78,6 +78,7 @@ const std::vector<IncomingCase> IncomingCases = {
     {"MemoPastedWithout", "Memo1", Way::Pasted, "a\r\nb中c", "a\r\nbc", 1, 0},
     {"MemoDroppedWithout", "Memo1", Way::Dropped, "😀ok", "ok", 1, 0},
     {"MemoInputMethodWithout", "Memo1", Way::InputMethod, "中x", "x", 1, 0},
+    {"MemoInputMethodWithCodes", "Memo1", Way::InputMethod, "é€", "\xE9\x80", 0, 0},
     // One key, its text only partly representable: what has a code is kept, with one beep.
     {"EditKeyTextPartly", "Edit1", Way::KeyText, "ał", "a", 1, 1},
     {"ComboKeyTextPartly", "Combo1", Way::KeyText, "ał", "a", 1, 1},

@@ -60,6 +60,7 @@ TEST(GuiTexts, CrLfBetweenMemoLines)
     EXPECT_EQ(vcl::ToCrLf("first\nsecond"), "first\r\nsecond");
     EXPECT_EQ(vcl::ToCrLf("\n\nx\r"), "\r\n\r\nx\r");
     EXPECT_EQ(vcl::FromCrLf("first\r\nsecond\r"), "first\nsecond\r");
+    EXPECT_EQ(vcl::FromCrLf("last\r\n"), "last\n");
     // Only a CR right before an LF goes; a lone LF or CR stays.
     EXPECT_EQ(vcl::FromCrLf("a\nb\rc\r\r\nd"), "a\nb\rc\r\nd");
 }

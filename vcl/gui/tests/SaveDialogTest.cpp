@@ -166,6 +166,10 @@ TEST_F(SaveDialog, TypedNameIsReturnedAsTyped)
         SCOPED_TRACE(c.what);
         saveDialog->SetFileName("");  // each opens in the current directory
         ModalDriver driver({[&c](QWidget* dialog) {
+            // Qt's own widgets, whatever the desktop offers: the refusals and the question are ours.
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_NE(files, nullptr);
+            EXPECT_TRUE(files->testOption(QFileDialog::DontUseNativeDialog));
             vcl::testing::ChooseFileType(dialog, c.fileType);
             ModalDriver::TypeFileName(c.typed)(dialog);
         }});
