@@ -1,0 +1,78 @@
+#include "StartedProgram.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace torwick::testing {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void ReadUntilEnd(int pipe, Clock::time_point deadline, std::string& written)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd ready {pipe, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return;
+        char chunk[512];
+        const ssize_t count = ::read(pipe, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return;
+        written.append(chunk, static_cast<std::size_t>(count));
+    }
+}
+
+std::optional<int> WaitUntil(pid_t child, Clock::time_point deadline)
+{
+    for (;;) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) return status;
+        if (Clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace
+
+ProgramEnd RunToItsEnd(const ProgramStart& start)
+{
+    ProgramEnd end;
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        end.failure = std::string("pipe2: ") + std::strerror(errno);
+        return end;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        end.failure = std::string("fork: ") + std::strerror(errno);
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        return end;
+    }
+    if (child == 0) {
+        if (start.setUp && !start.setUp()) ::_exit(ChildSetUpFailed);
+        ::dup2(pipe[1], start.stream);
+        ::execle(start.path, start.name, static_cast<char*>(nullptr), start.environment);
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    const auto deadline = Clock::now() + start.deadline;
+    if (!start.readerGone) ReadUntilEnd(pipe[0], deadline, end.written);
+    ::close(pipe[0]);
+    end.waitStatus = WaitUntil(child, deadline);
+    return end;
+}
+
+}  // namespace torwick::testing

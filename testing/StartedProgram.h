@@ -1,0 +1,35 @@
+#pragma once
+// A program that a test starts in a child, one of its output streams into a pipe, and waits
+// for within a deadline.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace torwick::testing {
+
+// The exit code of a child whose set-up before the program failed.
+constexpr int ChildSetUpFailed = 126;
+
+struct ProgramStart {
+    const char* path = nullptr;
+    const char* name = nullptr;  // its argv[0], the only argument
+    char** environment = nullptr;  // as ChildEnvironment::Get() gives it
+    int stream = 1;  // the descriptor that goes into the pipe
+    // The pipe's reader is gone before the program writes: each write meets a broken pipe.
+    bool readerGone = false;
+    // Runs in the child before the program: async-signal-safe calls only. False fails the set-up.
+    std::function<bool()> setUp;
+    std::chrono::milliseconds deadline {60'000};
+};
+
+struct ProgramEnd {
+    std::string failure;  // why the program could not be started; empty when it was
+    std::string written;  // what it wrote into the pipe
+    std::optional<int> waitStatus;  // nothing: killed at the deadline
+};
+
+ProgramEnd RunToItsEnd(const ProgramStart& start);
+
+}  // namespace torwick::testing
