@@ -193,8 +193,10 @@ void Report(int fd, int value)
     const ProgramImage& image)
 {
     setsid();
-    const int terminal = open(terminalName.c_str(), O_RDWR);
-    ioctl(terminal, TIOCSCTTY, 0);
+    const int terminal = open(terminalName.c_str(), setup.controlling ? O_RDWR : O_RDWR | O_NOCTTY);
+    if (setup.controlling) {
+        ioctl(terminal, TIOCSCTTY, 0);
+    }
     // The signals that dump core leave no files behind the tests.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);

@@ -27,6 +27,8 @@ struct TerminalSetup {
     bool standardErrorClosed = false;
     // Ignored by whoever starts the program.
     std::vector<int> ignoredSignals{};
+    // False: the terminal is only the program's standard streams, no one's controlling terminal.
+    bool controlling = true;
     // Input flags the terminal has on before the start, beyond those of a fresh one.
     tcflag_t inputFlagsOn = 0;
     // The terminal type the program is told; nothing: TERM unset.

@@ -89,6 +89,23 @@ TEST(TerminalInputFlagsTest, KeysArriveUnchangedWhateverTheTerminalHad)
     EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
 }
 
+// A terminal on standard input that is not the controlling one has no foreground job to
+// wait for: it is made raw at once. With no controlling terminal, and standard error the
+// same file as standard output, the digits are echoed nowhere.
+TEST(TerminalNotControllingTest, IsRawWhileRunningAndRestoredAtTheEnd)
+{
+    TerminalSession session({.controlling = false});
+    ASSERT_TRUE(session.WaitForRawMode());
+    ASSERT_EQ(session.ReadUntil(Introduction + NodePrompt), Introduction + NodePrompt);
+    session.Type("1\r1\r");
+    EXPECT_EQ(session.ReadUntil(NodePrompt), TerminalPrompt + Signature("     16 0010h") + NodePrompt);
+    session.Type("\x18");
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
+}
+
 // The digits are shown once, by the program; the Enter that ends the terminal entry not at all.
 TEST_F(TerminalRunTest, EchoesDigitsOnceAndHidesTheEndingKey)
 {
