@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -147,8 +148,11 @@ TEST_F(TerminalRunTest, ArrowKeyIsOneKey)
 
 TEST_F(TerminalRunTest, LoneEscapeEndsEntryAfterShortWait)
 {
+    const auto typed = std::chrono::steady_clock::now();
     session.Type("5\x1b");
     EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("5") + TerminalPrompt);
+    // Not before a tenth of a second has passed: until then the rest of a key may come.
+    EXPECT_GE(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(100));
     session.Type("1\r");
     EXPECT_EQ(session.ReadUntil(NodePrompt), Echo("1") + Signature("     80 0050h") + NodePrompt);
 }
@@ -340,6 +344,24 @@ const SignalCase StopCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Stops, TerminalStopTest, testing::ValuesIn(StopCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// Keys typed while the program is stopped wait in the terminal (which echoes them, being
+// restored) and count once the program is continued: making it raw again drops none.
+TEST_F(TerminalRunTest, KeysTypedWhileStoppedCountWhenContinued)
+{
+    session.Signal(SIGTSTP);
+    ASSERT_TRUE(session.WaitForStop().has_value()) << "not stopped";
+    session.Type("12");
+    // Echoed by the terminal itself: the keys are in its input queue now.
+    ASSERT_EQ(session.ReadUntil("12"), "12");
+    session.Signal(SIGCONT);
+    ASSERT_TRUE(session.WaitForRawMode());
+    EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("12") + TerminalPrompt);
+    session.Type("\r");
+    EXPECT_EQ(session.ReadUntil(NodePrompt), Signature("    204 00CCh") + NodePrompt);
+    session.Type("\x18");
+    ExpectExitZeroAndTerminalAsBefore();
+}
 
 // Stopped by SIGSTOP, which no handler sees, and the terminal reset meanwhile (as a shell
 // does for itself): continued, the program makes it raw again.
