@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -26,14 +27,25 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto Deadline = std::chrono::seconds(10);
 
-// True while the thread `reader` of this process waits in a read of `fd`.
-bool WaitsInRead(pid_t reader, int fd)
+// True while the thread `reader` of this process waits in a read of `fd`, or, on a
+// descriptor that does not block, in a poll (whose first argument names no descriptor).
+bool WaitsForInput(pid_t reader, int fd, bool nonBlocking)
 {
     std::ifstream file("/proc/self/task/" + std::to_string(reader) + "/syscall");
     long number = -1;
-    std::string descriptor;
-    return static_cast<bool>(file >> number >> descriptor) && number == SYS_read &&
-        std::stol(descriptor, nullptr, 16) == fd;
+    std::string firstArgument;
+    if (!(file >> number >> firstArgument)) {
+        return false;
+    }
+    if (nonBlocking) {
+#ifdef SYS_poll
+        if (number == SYS_poll) {
+            return true;
+        }
+#endif
+        return number == SYS_ppoll;
+    }
+    return number == SYS_read && std::stol(firstArgument, nullptr, 16) == fd;
 }
 
 bool Drained(int fd)
@@ -45,18 +57,20 @@ bool Drained(int fd)
 // The keys the keyboard hands out of `input` on a pipe: the first `firstPiece` bytes at
 // once, the rest (if any) once the reader waits in a read with the pipe empty. A reader
 // that timed its wait on a pipe would be in poll, not read, and take the key as it stands.
-std::vector<KeyCode> KeysOnPipe(std::string_view input, std::size_t firstPiece)
+// A read end left non-blocking (by whoever shares it) makes the reader wait in poll instead.
+std::vector<KeyCode> KeysOnPipe(std::string_view input, std::size_t firstPiece, bool nonBlocking = false)
 {
     int ends[2];
-    EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(ends, O_CLOEXEC | (nonBlocking ? O_NONBLOCK : 0)), 0);
     const int readEnd = ends[0];
     int writeEnd = ends[1];
+    fcntl(writeEnd, F_SETFL, 0);
     EXPECT_EQ(write(writeEnd, input.data(), firstPiece), static_cast<ssize_t>(firstPiece));
     const pid_t reader = gettid();
     std::thread writer([&] {
         const std::string_view rest = input.substr(firstPiece);
         const auto deadline = Clock::now() + Deadline;
-        while (!rest.empty() && !(Drained(readEnd) && WaitsInRead(reader, readEnd))) {
+        while (!rest.empty() && !(Drained(readEnd) && WaitsForInput(reader, readEnd, nonBlocking))) {
             if (Clock::now() >= deadline) {
                 ADD_FAILURE() << "the reader never waited for the rest";
                 break;
@@ -130,6 +144,58 @@ const ShapeCase Shapes[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Shapes, KeyboardSplitTest, testing::ValuesIn(Shapes),
     [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// A read that finds a non-blocking input empty is no end of the input: the keyboard waits
+// for the rest.
+TEST(KeyboardNonBlockingTest, EmptyNonBlockingInputWaitsForTheRest)
+{
+    const std::string input = "1\x1b[A5\r";
+    const std::vector<KeyCode> whole = KeysOnPipe(input, input.size());
+    ASSERT_EQ(whole.size(), 4u);
+    for (const std::size_t split : {1u, 2u, 4u}) {
+        EXPECT_EQ(KeysOnPipe(input, split, true), whole) << "split at " << split;
+    }
+}
+
+// On a terminal a key begun gets a short wait for its rest, every time: once a lone Escape
+// has been taken as it stands, the next Escape still waits, and with its rest it is one key.
+TEST(KeyboardTerminalTest, EachKeyBegunWaitsForItsRestAfterOneTakenAsItStands)
+{
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const auto keyboard = std::make_unique<KeyboardInput>(ends[0], true);
+    // The next key, or nothing at the end of the input.
+    const auto nextKey = [&keyboard]() -> std::optional<KeyCode> {
+        KeyCode key = 0;
+        while (!keyboard->AtEnd()) {
+            if (keyboard->TakeKey(key)) {
+                return key;
+            }
+            keyboard->WaitForBytes();
+        }
+        return std::nullopt;
+    };
+    const auto send = [&ends](std::string_view bytes) {
+        EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    };
+
+    // Nothing follows: after the short wait the Escape is the Escape key.
+    send("\x1b");
+    EXPECT_EQ(nextKey(), std::optional<KeyCode>(0x011B));
+
+    // Read alone, this Escape is only begun; its rest is there before the short wait.
+    send("\x1b");
+    KeyCode key = 0;
+    EXPECT_FALSE(keyboard->TakeKey(key));
+    keyboard->WaitForBytes();
+    EXPECT_FALSE(keyboard->TakeKey(key)) << "taken as it stands without a wait: " << key;
+    send("[A");
+    close(ends[1]);
+    EXPECT_EQ(nextKey(), std::optional<KeyCode>(0x4800));
+    EXPECT_EQ(nextKey(), std::nullopt);
+    EXPECT_EQ(keyboard->ReadError(), 0);
+    close(ends[0]);
+}
 
 }  // namespace
 }  // namespace sigcalc

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ExpectedOutput.h"
@@ -159,6 +160,22 @@ TEST(PipeRunSharedErrorTest, EchoNeverReachesStandardOutput)
     EXPECT_EQ(result.standardOutput, Introduction + Lines({"     16 0010h"}) + QuitAtNode);
 }
 
+// Without a controlling terminal the echo goes to standard error, a terminal too (in
+// green or not, as TERM says); only /dev/null is taken as nowhere.
+TEST(PipeRunEchoOnTerminalTest, EchoReachesAStandardErrorThatIsATerminal)
+{
+    const auto result = RunThroughPipes("1\r1\r2\r2\r", {.standardError = Sink::Terminal});
+    EXPECT_TRUE(ExitedZero(result.waitStatus));
+    EXPECT_EQ(result.standardOutput, Introduction + Lines({"     16 0010h", "      4 0004h"}) + QuitAtNode);
+    std::string digits = result.standardError;
+    for (const std::string_view colour : {"\x1b[32m", "\x1b[39m"}) {
+        for (auto at = digits.find(colour); at != std::string::npos; at = digits.find(colour)) {
+            digits.erase(at, colour.size());
+        }
+    }
+    EXPECT_EQ(digits, "1122");
+}
+
 // The echo is for the eye only: where it cannot be written the run goes on unchanged.
 struct EchoSinkCase {
     const char* name;
@@ -212,6 +229,30 @@ const OutputFailureCase OutputFailureCases[] = {
 INSTANTIATE_TEST_SUITE_P(OutputFailures, PipeRunOutputFailureTest, testing::ValuesIn(OutputFailureCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
+// Told to a standard error that nobody reads, the failure still ends with status 1, not
+// by SIGPIPE.
+struct UnreadReportCase {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+void PrintTo(const UnreadReportCase& row, std::ostream* out) { *out << row.name; }
+
+class PipeRunUnreadReportTest : public testing::TestWithParam<UnreadReportCase> {};
+
+TEST_P(PipeRunUnreadReportTest, ExitsOne)
+{
+    const auto result = RunThroughPipes("1\r1\r",
+        {.arguments = GetParam().arguments, .standardOutput = Sink::DevFull, .standardError = Sink::BrokenPipe});
+    EXPECT_TRUE(ExitedWith(result.waitStatus, 1)) << "wait status " << result.waitStatus.value_or(-1);
+}
+
+const UnreadReportCase UnreadReportCases[] = {
+    {"Dialogue", {}},
+    {"Help", {"--help"}},
+};
+INSTANTIATE_TEST_SUITE_P(ReaderGone, PipeRunUnreadReportTest, testing::ValuesIn(UnreadReportCases),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
+
 TEST(PipeRunBrokenPipeTest, ReaderGoneEndsByTheSignal)
 {
     const auto result = RunThroughPipes("1\r1\r", {.standardOutput = Sink::BrokenPipe});
@@ -223,14 +264,30 @@ TEST(PipeRunBrokenPipeTest, ReaderGoneEndsByTheSignal)
 
 /* ======================= The command line ================================= */
 
-const std::string UsageFirstLine = "Usage: sigcalc [--help | -h | --version]\n";
+const std::string Usage = "Usage: sigcalc [--help | -h | --version]\n"
+                          "Computes the 16-bit signature of the active set of KOBRANT messages, typed newest\n"
+                          "first, each as a destination node (1 to 32) and a destination terminal (1 to 4).\n"
+                          "After each message the signature so far is printed in decimal and hexadecimal.\n"
+                          "\n"
+                          "Keys: digits 0 to 9 make a number of up to two digits; any other key ends it.\n"
+                          "  Ctrl+Z clears the signature and starts over; Ctrl+X quits.\n"
+                          "\n"
+                          "The texts and signature lines go to standard output. The digits typed are echoed\n"
+                          "on the controlling terminal, else on standard error unless that is standard\n"
+                          "output, else nowhere; in green where that is a terminal and TERM is set and\n"
+                          "not \"dumb\". Keys may also come from a file or a pipe; the end of the input\n"
+                          "quits.\n"
+                          "\n"
+                          "Exit status: 0 after Ctrl+X or the end of the input, 1 when standard output\n"
+                          "cannot be written or standard input cannot be read, 2 for a wrong argument\n"
+                          "or more than one.\n";
 
 // Answered at once, without a look at the keys waiting on standard input.
 TEST(PipeRunArgumentsTest, HelpAndVersionAnswerWithoutTheDialogue)
 {
     const PipeRunResult help = RunThroughPipes("1\r1\r", {.arguments = {"--help"}});
     EXPECT_TRUE(ExitedZero(help.waitStatus));
-    EXPECT_EQ(help.standardOutput.substr(0, UsageFirstLine.size()), UsageFirstLine);
+    EXPECT_EQ(help.standardOutput, Usage);
     EXPECT_EQ(help.standardError, "");
 
     const PipeRunResult shortHelp = RunThroughPipes("1\r1\r", {.arguments = {"-h"}});

@@ -193,8 +193,10 @@ void Report(int fd, int value)
     const ProgramImage& image)
 {
     setsid();
-    const int terminal = open(terminalName.c_str(), O_RDWR);
-    ioctl(terminal, TIOCSCTTY, 0);
+    const int terminal = open(terminalName.c_str(), setup.controlling ? O_RDWR : O_RDWR | O_NOCTTY);
+    if (setup.controlling) {
+        ioctl(terminal, TIOCSCTTY, 0);
+    }
     // The signals that dump core leave no files behind the tests.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
@@ -218,6 +220,12 @@ void Report(int fd, int value)
         dup2(terminal, STDERR_FILENO);
         if (setup.standardOutputClosed) {
             close(STDOUT_FILENO);
+        }
+        if (setup.standardInputClosed) {
+            close(STDIN_FILENO);
+        }
+        if (setup.standardErrorClosed) {
+            close(STDERR_FILENO);
         }
         if (terminal > STDERR_FILENO) {
             close(terminal);
@@ -257,6 +265,13 @@ TerminalSession::TerminalSession(const TerminalSetup& setup)
     if (slave_ < 0 || tcgetattr(slave_, &settingsBefore_) != 0) {
         ADD_FAILURE() << "cannot open " << slaveName << ": " << std::strerror(errno);
         return;
+    }
+    if (setup.inputFlagsOn != 0) {
+        settingsBefore_.c_iflag |= setup.inputFlagsOn;
+        if (tcsetattr(slave_, TCSANOW, &settingsBefore_) != 0) {
+            ADD_FAILURE() << "cannot set the input flags: " << std::strerror(errno);
+            return;
+        }
     }
     int outputFd = -1;
     if (!setup.standardOutputFile.empty()) {
@@ -443,6 +458,14 @@ SinkEnds OpenSink(Sink sink)
         return {ends[1], -1};
     case Sink::DevFull:
         return {open("/dev/full", O_WRONLY | O_CLOEXEC), -1};
+    case Sink::Terminal: {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+            return {};
+        }
+        return {open(ptsname(master), O_WRONLY | O_NOCTTY | O_CLOEXEC), master};
+    }
     case Sink::SameAsOutput:
     case Sink::Closed:
         break;

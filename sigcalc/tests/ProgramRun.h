@@ -22,8 +22,15 @@ struct TerminalSetup {
     // Standard output: the terminal, else this file, else closed.
     std::string standardOutputFile{};
     bool standardOutputClosed = false;
+    // Standard input and standard error closed instead of the terminal.
+    bool standardInputClosed = false;
+    bool standardErrorClosed = false;
     // Ignored by whoever starts the program.
     std::vector<int> ignoredSignals{};
+    // False: the terminal is only the program's standard streams, no one's controlling terminal.
+    bool controlling = true;
+    // Input flags the terminal has on before the start, beyond those of a fresh one.
+    tcflag_t inputFlagsOn = 0;
     // The terminal type the program is told; nothing: TERM unset.
     std::optional<std::string> term = "xterm";
 };
@@ -91,6 +98,7 @@ enum class Sink {
     SameAsOutput,  // standard error only: the pipe of standard output
     DevFull,       // every write fails with ENOSPC
     BrokenPipe,    // a pipe nobody reads
+    Terminal,      // a pseudo-terminal the test reads, not the program's controlling terminal
     Closed,
 };
 

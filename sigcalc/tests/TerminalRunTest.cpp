@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ExpectedOutput.h"
@@ -69,6 +71,42 @@ TEST_F(TerminalRunTest, TerminalIsRawWhileRunning)
     EXPECT_EQ(raw.c_cc[VMIN], 1);
 }
 
+// Input flags that would change the keys before the program sees them are off while it
+// runs, whatever the terminal had: a character keeps its eighth bits and is one key, Enter
+// arrives. They are back at the end.
+TEST(TerminalInputFlagsTest, KeysArriveUnchangedWhateverTheTerminalHad)
+{
+    TerminalSession session({.inputFlagsOn = ISTRIP | IGNCR});
+    ASSERT_TRUE(session.WaitForRawMode());
+    ASSERT_EQ(session.ReadUntil(Introduction + NodePrompt), Introduction + NodePrompt);
+    session.Type("1\xc3\xa9"
+                 "1\r");
+    EXPECT_EQ(session.ReadUntil(NodePrompt),
+        Echo("1") + TerminalPrompt + Echo("1") + Signature("     16 0010h") + NodePrompt);
+    session.Type("\x18");
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
+}
+
+// A terminal on standard input that is not the controlling one has no foreground job to
+// wait for: it is made raw at once. With no controlling terminal, and standard error the
+// same file as standard output, the digits are echoed nowhere.
+TEST(TerminalNotControllingTest, IsRawWhileRunningAndRestoredAtTheEnd)
+{
+    TerminalSession session({.controlling = false});
+    ASSERT_TRUE(session.WaitForRawMode());
+    ASSERT_EQ(session.ReadUntil(Introduction + NodePrompt), Introduction + NodePrompt);
+    session.Type("1\r1\r");
+    EXPECT_EQ(session.ReadUntil(NodePrompt), TerminalPrompt + Signature("     16 0010h") + NodePrompt);
+    session.Type("\x18");
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
+}
+
 // The digits are shown once, by the program; the Enter that ends the terminal entry not at all.
 TEST_F(TerminalRunTest, EchoesDigitsOnceAndHidesTheEndingKey)
 {
@@ -76,6 +114,22 @@ TEST_F(TerminalRunTest, EchoesDigitsOnceAndHidesTheEndingKey)
     EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("12") + TerminalPrompt);
     session.Type("\r");
     EXPECT_EQ(session.ReadUntil(NodePrompt), Signature("    204 00CCh") + NodePrompt);
+    session.Type("\x18");
+    EXPECT_EQ(session.ReadToEnd(), LineBreak);
+    ExpectExitZeroAndTerminalAsBefore();
+}
+
+// The keys the terminal would take for itself (Ctrl+\ quit, Ctrl+V literal next, Ctrl+S and
+// Ctrl+Q flow control) reach the program as keys and end entries unseen.
+TEST_F(TerminalRunTest, LineDisciplineKeysAreOrdinaryKeys)
+{
+    session.Type("1\x1c"
+                 "1\x16"
+                 "2\x13"
+                 "2\x11");
+    EXPECT_EQ(session.ReadUntil(Signature("      4 0004h") + NodePrompt),
+        Echo("1") + TerminalPrompt + Echo("1") + Signature("     16 0010h") + NodePrompt + Echo("2") + TerminalPrompt +
+            Echo("2") + Signature("      4 0004h") + NodePrompt);
     session.Type("\x18");
     EXPECT_EQ(session.ReadToEnd(), LineBreak);
     ExpectExitZeroAndTerminalAsBefore();
@@ -94,8 +148,11 @@ TEST_F(TerminalRunTest, ArrowKeyIsOneKey)
 
 TEST_F(TerminalRunTest, LoneEscapeEndsEntryAfterShortWait)
 {
+    const auto typed = std::chrono::steady_clock::now();
     session.Type("5\x1b");
     EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("5") + TerminalPrompt);
+    // Not before a tenth of a second has passed: until then the rest of a key may come.
+    EXPECT_GE(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(100));
     session.Type("1\r");
     EXPECT_EQ(session.ReadUntil(NodePrompt), Echo("1") + Signature("     80 0050h") + NodePrompt);
 }
@@ -288,6 +345,24 @@ const SignalCase StopCases[] = {
 INSTANTIATE_TEST_SUITE_P(Stops, TerminalStopTest, testing::ValuesIn(StopCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
+// Keys typed while the program is stopped wait in the terminal (which echoes them, being
+// restored) and count once the program is continued: making it raw again drops none.
+TEST_F(TerminalRunTest, KeysTypedWhileStoppedCountWhenContinued)
+{
+    session.Signal(SIGTSTP);
+    ASSERT_TRUE(session.WaitForStop().has_value()) << "not stopped";
+    session.Type("12");
+    // Echoed by the terminal itself: the keys are in its input queue now.
+    ASSERT_EQ(session.ReadUntil("12"), "12");
+    session.Signal(SIGCONT);
+    ASSERT_TRUE(session.WaitForRawMode());
+    EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("12") + TerminalPrompt);
+    session.Type("\r");
+    EXPECT_EQ(session.ReadUntil(NodePrompt), Signature("    204 00CCh") + NodePrompt);
+    session.Type("\x18");
+    ExpectExitZeroAndTerminalAsBefore();
+}
+
 // Stopped by SIGSTOP, which no handler sees, and the terminal reset meanwhile (as a shell
 // does for itself): continued, the program makes it raw again.
 TEST_F(TerminalRunTest, ContinueAfterUncatchableStopEntersRawModeAgain)
@@ -352,6 +427,50 @@ const OutputFailureCase TerminalOutputFailureCases[] = {
     {"Closed", {.standardOutputClosed = true}, "Bad file descriptor"},
 };
 INSTANTIATE_TEST_SUITE_P(OutputFailures, TerminalOutputFailureTest, testing::ValuesIn(TerminalOutputFailureCases),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// A standard descriptor closed by whoever started the program stays closed: the terminal
+// opened for the echo never takes its place, so a failure told on a closed standard error
+// reaches no screen.
+struct ClosedDescriptorCase {
+    const char* name;
+    TerminalSetup setup;
+    std::string shown;
+};
+void PrintTo(const ClosedDescriptorCase& row, std::ostream* out) { *out << row.name; }
+
+class TerminalClosedDescriptorTest : public testing::TestWithParam<ClosedDescriptorCase> {};
+
+TEST_P(TerminalClosedDescriptorTest, FailureToldToNobodyExitsOne)
+{
+    const ClosedDescriptorCase& row = GetParam();
+    TerminalSession session(row.setup);
+    EXPECT_EQ(session.ReadToEnd(), row.shown);
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "wait status " << *status;
+    EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
+}
+
+// Text as a terminal that is not raw shows it: its output processing turns each LF into CR LF.
+std::string AsShownCooked(std::string_view text)
+{
+    std::string shown;
+    for (const char character : text) {
+        shown += character == '\n' ? "\r\n" : std::string(1, character);
+    }
+    return shown;
+}
+
+const ClosedDescriptorCase ClosedDescriptorCases[] = {
+    // The terminal opens as descriptor 2.
+    {"ErrorClosedOutputFull", {.standardOutputFile = "/dev/full", .standardErrorClosed = true}, ""},
+    // The terminal opens as descriptor 0, and 2 is free too; with no terminal on the input
+    // nothing is made raw.
+    {"InputAndErrorClosed", {.standardInputClosed = true, .standardErrorClosed = true},
+        AsShownCooked(Introduction + NodePrompt)},
+};
+INSTANTIATE_TEST_SUITE_P(ClosedDescriptors, TerminalClosedDescriptorTest, testing::ValuesIn(ClosedDescriptorCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Standard output to a file: the file holds the texts alone, the terminal the echo alone.
