@@ -365,7 +365,7 @@ TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesEverythingAsItWas)
             "Li\nsts"},
         {"key holding a carriage return", [this] { WriteBytes(IniPath(), "[Lists]\nclasses=old|\n"); }, iniName, "A|",
             "Lists", "cla\rsses"},
-        {"directory part that does not exist", [] {}, (fs::path("/nonexistent-vcl-ini") / iniName).string(), "A|"},
+        {"directory part that does not exist", [] {}, (root / "missing" / iniName).string(), "A|"},
     };
     for (const Case& c : cases) {
         fs::remove_all(root);
