@@ -352,6 +352,9 @@ TEST_F(UnitWriterTest, ReportsFileErrorsByTheirCode)
         EXPECT_EQ(outcome.message, c.message) << c.path;
         EXPECT_FALSE(outcome.descriptorLeft) << c.path;
     }
+    // A writer that opened and closed the FIFO would leave its reader a hang-up.
+    pollfd woken{reader, POLLIN, 0};
+    EXPECT_EQ(::poll(&woken, 1, 0), 0) << "the FIFO's reader was woken";
     char got = 0;
     EXPECT_LE(::read(reader, &got, 1), 0) << "the FIFO's reader got a byte";
     EXPECT_TRUE(fs::is_fifo(Path("fifo")));

@@ -297,6 +297,32 @@ TEST_F(IniFileTest, FilePermissionsAreKeptAndNewOnesFollowTheUmask)
     fs::permissions(IniPath(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ini.WriteString("Lists", "classes", "B|");
     EXPECT_EQ(PermissionsOf(IniPath()), 0640u);
+    // The set-user, set-group and sticky bits are kept with the others.
+    for (const unsigned mode : {02640u, 04600u, 01604u}) {
+        ASSERT_EQ(::chmod(IniPath().c_str(), mode), 0);
+        ini.WriteString("Lists", "classes", "C|");
+        EXPECT_EQ(PermissionsOf(IniPath()), mode) << std::oct << mode;
+    }
+}
+
+// The superuser's copy starts as its own in owner and group: the old file's group comes back
+// also where its owner is the superuser.
+TEST_F(IniFileTest, TheSuperusersWriteKeepsTheGroupOfItsOwnFile)
+{
+    if (!RunningAsRoot()) {
+        std::cout << "not run without the superuser\n";
+        return;
+    }
+    TIniFile ini(iniName);
+    ini.WriteString("Lists", "classes", "A|");
+    const gid_t group = Nobody().gid;
+    ASSERT_EQ(::chown(IniPath().c_str(), 0, group), 0);
+    ini.WriteString("Lists", "classes", "B|");
+    struct stat status {};
+    ASSERT_EQ(::stat(IniPath().c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(status.st_gid, group);
+    EXPECT_EQ(FileBytes(IniPath()), "[Lists]\nclasses=B|\n");
 }
 
 TEST_F(IniFileTest, AMissingConfigurationDirectoryIsCreatedPrivate)
@@ -339,7 +365,7 @@ TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesEverythingAsItWas)
             "Li\nsts"},
         {"key holding a carriage return", [this] { WriteBytes(IniPath(), "[Lists]\nclasses=old|\n"); }, iniName, "A|",
             "Lists", "cla\rsses"},
-        {"directory part that does not exist", [] {}, (fs::path("/nonexistent-vcl-ini") / iniName).string(), "A|"},
+        {"directory part that does not exist", [] {}, (root / "missing" / iniName).string(), "A|"},
     };
     for (const Case& c : cases) {
         fs::remove_all(root);
@@ -491,6 +517,43 @@ TEST_F(IniFileTest, ANewFileAppearsWhole)
     EXPECT_EQ(written, 0);
     EXPECT_EQ(FileBytes(IniPath()), "[Lists]\nclasses=A|\n");
     EXPECT_EQ(EntriesOf(config), std::set<std::string>{iniName}) << "no copy left behind";
+}
+
+// Opening a FIFO wakes a writer that waits at its other end, and opening a device may act on it:
+// a read or a write that meets anything but a regular file opens nothing under the name.
+TEST_F(IniFileTest, NothingButARegularFileIsOpened)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"FIFO", [this] { ASSERT_EQ(::mkfifo(IniPath().c_str(), 0644), 0); }},
+        {"directory", [this] { fs::create_directory(IniPath()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(config);
+        fs::create_directory(config);
+        ASSERT_NO_FATAL_FAILURE(c.arrange());
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, config.c_str(), IN_OPEN), 0);
+        TIniFile ini(iniName);
+        EXPECT_EQ(ini.ReadString("Lists", "classes", "default"), "default");
+        EXPECT_THROW(ini.WriteString("Lists", "classes", "A|"), vcl::EIniFileError);
+        std::set<std::string> opened;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                at += sizeof(inotify_event) + event->len;
+                if (event->len != 0) opened.insert(event->name);
+            }
+        }
+        ::close(watch);
+        EXPECT_EQ(opened, std::set<std::string>{});
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -681,6 +744,16 @@ TEST_F(HostileFileTest, TheUsersFileIsNeverDestroyed)
     const std::string exactlyAtTheBound = Padded(OldFile, vcl::ProfileFileLimit);
     const std::string pastTheBound = Padded("; long\n", vcl::ProfileFileLimit) + OldFile;
     const Expected linkKept{Kind::Link, "../elsewhere/real.ini", 0777, Who::Runner, Inode::Kept};
+    // The name, then elsewhere/link1 and on, the last one leading to real.ini: links links in a row.
+    const auto makeChain = [&](int links) {
+        MakeFile(Target(), OldFile, 0644, Who::Runner);
+        for (int n = 1; n < links; ++n) {
+            MakeLink(Elsewhere() / ("link" + std::to_string(n)),
+                n + 1 < links ? "link" + std::to_string(n + 1) : "real.ini");
+        }
+        MakeLink(Name(), "../elsewhere/link1");
+    };
+    const Expected chainKept{Kind::Link, "../elsewhere/link1", 0777, Who::Runner, Inode::Kept};
     const Case cases[] = {
         {"writable file", RunAs::OrdinaryUser, [&] { MakeFile(Name(), OldFile, 0644, Who::Runner); }, "Old|", true,
             {Kind::Regular, NewFile, 0644, Who::Runner, Inode::Replaced}, {}},
@@ -730,6 +803,11 @@ TEST_F(HostileFileTest, TheUsersFileIsNeverDestroyed)
                 MakeLink(Name(), "../elsewhere/real.ini");
             },
             "Old|", false, linkKept, Expected{Kind::Regular, OldFile, 0444, Who::Runner, Inode::Kept}},
+        // As many links in a row as the system follows, and one more, which a read cannot pass either.
+        {"a chain of 40 links", RunAs::OrdinaryUser, [&] { makeChain(40); }, "Old|", true, chainKept,
+            Expected{Kind::Regular, NewFile, 0644, Who::Runner, Inode::Replaced}},
+        {"a chain of 41 links", RunAs::OrdinaryUser, [&] { makeChain(41); }, "", false, chainKept,
+            Expected{Kind::Regular, OldFile, 0644, Who::Runner, Inode::Kept}},
         {"link to itself", RunAs::OrdinaryUser, [&] { MakeLink(Name(), "torwick.ini"); }, "", false,
             {Kind::Link, "torwick.ini", 0777, Who::Runner, Inode::Kept}, {}},
         {"FIFO", RunAs::OrdinaryUser,

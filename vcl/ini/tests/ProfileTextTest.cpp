@@ -34,6 +34,7 @@ const FindCase findCases[] = {
     {"last line without line end", "[Lists]\nclasses=x", "Lists", "classes", "x"},
     {"lone CR is a byte", "[Lists]\nclasses=x\ry\n", "Lists", "classes", "x\ry"},
     {"text after the header's ]", "[Lists] ; note\nclasses=x\n", "Lists", "classes", "x"},
+    {"name up to the first ]", "[Lists]x]\nclasses=x\n", "Lists", "classes", "x"},
     {"header without ] starts nothing", "[Lists\nclasses=x\n", "Lists", "classes", std::nullopt},
     {"comment", "[Lists]\n ;classes=x\n", "Lists", "classes", std::nullopt},
     {"line without =", "[Lists]\nclasses\nclasses=y\n", "Lists", "classes", "y"},
