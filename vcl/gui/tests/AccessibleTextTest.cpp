@@ -52,6 +52,8 @@ TEST_F(GuiLayer, TheTextOfAnEditBoxOrAMemoIsReadAndEditedThroughItsReading)
         EXPECT_TRUE(reading->state().selectableText);
         EXPECT_EQ(reading->state().multiLine, box == form->Memo1);
 
+        reading->setText(QAccessible::Value, QStringLiteral("held"));
+        // What the box held goes.
         reading->setText(QAccessible::Value, QStringLiteral("abcdef"));
         EXPECT_EQ(Shown(box), "abcdef");
         EXPECT_EQ(reading->text(QAccessible::Value), "abcdef");
@@ -79,6 +81,15 @@ TEST_F(GuiLayer, TheTextOfAnEditBoxOrAMemoIsReadAndEditedThroughItsReading)
         EXPECT_EQ(Shown(box), "aXYdef");
         editable->replaceText(0, 2, QStringLiteral("Z"));
         EXPECT_EQ(Shown(box), "ZYdef");
+
+        // A read-only box takes nothing from the reading.
+        box->setProperty("readOnly", true);
+        editable->insertText(0, QStringLiteral("no"));
+        editable->deleteText(0, 2);
+        editable->replaceText(0, 1, QStringLiteral("no"));
+        reading->setText(QAccessible::Value, QStringLiteral("no"));
+        EXPECT_EQ(Shown(box), "ZYdef");
+        box->setProperty("readOnly", false);
 
         // Each character has its place on the screen, one after the other, and is found there again.
         const QFontMetrics metrics(box->font());

@@ -31,7 +31,8 @@ TEST_F(GuiLayer, EditRaisesChangeForEveryTypedKeyAndEverySetText)
     form->Edit1->setFocus();
     Type(form->Edit1, "ab");
     form->Edit1->SetText("xyz");
-    form->Edit1->SetText("xyz");  // equal, byte for byte: nothing
+    form->Edit1->SetText("xyz");          // equal, byte for byte: nothing
+    form->Edit1->SetText("xyz\r\nmore");  // its first line, all the box holds, is equal: nothing
     form->Edit1->SetEnabled(false);
     form->Edit1->SetText("");  // a disabled box still raises it
     EXPECT_EQ(Ran("Edit1Change"),
@@ -149,6 +150,14 @@ TEST_F(GuiLayer, RadioRaisesClickWhenItBecomesChecked)
             },
             Strings({"RadioClick(Radio2)"}), false, true},
         {"uncheck", [](TestForm& f) { f.Radio1->SetChecked(false); }, {}, false, false},
+        // Unchecked by the program, it is still one of the group: checking the other unchecks it.
+        {"uncheck, then click each",
+            [](TestForm& f) {
+                f.Radio1->SetChecked(false);
+                QTest::mouseClick(f.Radio1, Qt::LeftButton);
+                QTest::mouseClick(f.Radio2, Qt::LeftButton);
+            },
+            Strings({"RadioClick(Radio1)", "RadioClick(Radio2)"}), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -262,6 +271,36 @@ TEST_F(GuiLayer, ErrorInAHandlerOfUserInputShowsTheStandardReportAndTheProgramGo
     form->Log.clear();
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     EXPECT_EQ(form->Log, Strings({"Button1Click(Button1)"}));
+}
+
+// What a handler throws that is no standard exception is reported all the same.
+TEST_F(GuiLayer, AnErrorOfNoKnownKindIsReportedAsAnUnknownError)
+{
+    form->Then["Button2Click"] = [] { throw 42; };
+    ModalDriver driver({ModalDriver::Click("OK")});
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    ASSERT_EQ(driver.Seen().size(), 1u);
+    EXPECT_EQ(driver.Seen()[0].text, "Unknown error.");
+    EXPECT_EQ(driver.Seen()[0].icon, QMessageBox::Critical);
+}
+
+// Told to end before its loop runs (by the main form's OnCreate, say), the program ends at once.
+TEST_F(GuiLayer, RunAfterTerminateReturnsAtOnce)
+{
+    vcl::Application->Terminate();
+    // A deadline that only a loop that did start would reach.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    deadline.start(5000);
+    EXPECT_EQ(vcl::Application->Run(), 0);
+}
+
+// Without a form there is nothing to run.
+TEST(GuiApplication, RunWithoutAFormReturnsAtOnce)
+{
+    const auto application = torwick::testing::MakeApplication();
+    EXPECT_EQ(application->Run(), 0);
 }
 
 TEST_F(GuiLayer, ErrorOfAFocusOutThatSetFocusCausedEndsTheOutermostHandler)
@@ -444,6 +483,21 @@ TEST_F(GuiLayer, AButtonWithAModalResultEndsOnlyAModalDisplay)
         Strings({"Button2Click(Button2)", "FormClose(TestForm)", "still shown 1", "Button2Click(Button2)",
             "FormClose(TestForm)"}));
     EXPECT_FALSE(refusing.isVisible());
+}
+
+// The window's own close command ends a modal display as Cancel does.
+TEST_F(GuiLayer, AModalFormClosedByItsWindowReturnsCancel)
+{
+    TestForm dialog;
+    int result = vcl::mrNone;
+    {
+        ModalDriver driver({ModalDriver::CloseBox()});
+        result = dialog.ShowModal();
+        EXPECT_TRUE(driver.AllAnswered());
+    }
+    EXPECT_EQ(result, vcl::mrCancel);
+    EXPECT_EQ(dialog.Log.filter(QRegularExpression(QStringLiteral("^FormClose"))), Strings({"FormClose(TestForm)"}));
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(GuiLayer, AFormBesideTheMainOneHidesOrIsFreedAsItsCloseActionSays)

@@ -10,6 +10,9 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 
 #include <functional>
@@ -311,6 +314,32 @@ TEST_F(GuiLayer, TheHandlersALayoutNamesAreTheOnesThatRun)
     EXPECT_EQ(ran, QStringList({"Created Built", "SecondChange Second", "FirstChange First", "Pressed Press"}));
 }
 
+// A highlighted menu item shows its long hint, and none shows once its menu has closed.
+TEST_F(GuiLayer, AHighlightedMenuItemShowsItsLongHint)
+{
+    QMenu* menu = nullptr;
+    QAction* save = nullptr;
+    QAction* quit = nullptr;
+    BuiltForm built({}, [&](QWidget* client) {
+        auto* window = static_cast<QMainWindow*>(client->parentWidget());
+        menu = window->menuBar()->addMenu(QStringLiteral("&File"));
+        save = menu->addAction(QStringLiteral("&Save"));
+        save->setProperty("Hint", QStringLiteral("Save|Save the unit"));
+        quit = menu->addAction(QStringLiteral("&Quit"));
+        quit->setProperty("Hint", QStringLiteral("Leave the program"));
+    });
+    built.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&built));
+    built.menuBar()->setActiveAction(menu->menuAction());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    menu->setActiveAction(save);
+    EXPECT_EQ(vcl::Application->Hint(), "Save the unit");
+    menu->setActiveAction(quit);
+    EXPECT_EQ(vcl::Application->Hint(), "Leave the program");
+    menu->hide();
+    EXPECT_EQ(vcl::Application->Hint(), "");
+}
+
 namespace {
 
 // The columns of a picture that hold something other than its middle's background.
@@ -322,6 +351,20 @@ std::pair<int, int> InkColumns(const QImage& image, QColor background)
             if (image.pixelColor(x, y) != background) {
                 if (first < 0) first = x;
                 last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// The rows of a picture inside its bevel that hold something other than the background.
+std::pair<int, int> InkRows(const QImage& image, QColor background, int bevel)
+{
+    int first = -1, last = -1;
+    for (int y = bevel; y < image.height() - bevel; ++y)
+        for (int x = bevel; x < image.width() - bevel; ++x)
+            if (image.pixelColor(x, y) != background) {
+                if (first < 0) first = y;
+                last = y;
                 break;
             }
     return {first, last};
@@ -388,5 +431,24 @@ TEST_F(GuiLayer, APanelDrawsItsBevelAndItsCaptionWhereItsAlignmentSays)
         EXPECT_GE(first, c.from - 2);
         EXPECT_LE(last, c.to + 2);
         EXPECT_GT(last, first);
+
+        // Exactly where the caption drawn inside the panel's margins would be.
+        QImage reference(image.size(), image.format());
+        reference.fill(background);
+        {
+            QPainter painter(&reference);
+            painter.setFont(panel->font());
+            painter.drawText(panel->contentsRect().adjusted(margin, 0, -margin, 0),
+                static_cast<int>(c.alignment | Qt::TextSingleLine), QStringLiteral("Status"));
+        }
+        EXPECT_EQ(InkColumns(image, background), InkColumns(reference, background));
     }
+
+    // A caption wider than the panel stays on its one line, cut off at the edge.
+    panel->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    panel->SetCaption("A caption with words enough to fill more than one line of this panel");
+    const QImage cut = panel->grab().toImage();
+    const auto [top, bottom] = InkRows(cut, background, panel->frameWidth());
+    EXPECT_GE(top, 0);
+    EXPECT_LT(bottom - top, panel->fontMetrics().height());
 }

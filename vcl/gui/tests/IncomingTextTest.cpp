@@ -169,6 +169,28 @@ TEST_P(IncomingText, OneLineBoxesHoldNoLineBreakAndCharactersWithoutACodeAreLeft
 INSTANTIATE_TEST_SUITE_P(EveryWay, IncomingText, ::testing::ValuesIn(IncomingCases),
     [](const ::testing::TestParamInfo<IncomingCase>& c) { return std::string(c.param.what); });
 
+// An input method may replace what stands before the cursor with its commit; what the commit
+// holds without a code is left out, and the replacement is still the one it asked for.
+TEST_F(GuiLayer, AnInputMethodsCommitReplacesWhatItAsksForAlsoWhenCharactersAreLeftOut)
+{
+    for (QWidget* box : std::vector<QWidget*>{form->Edit1, form->Memo1}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        torwick::testing::BeepCounter beeps;
+        box->setFocus();
+        QTest::keyClicks(box, "abc");
+        QTest::keyClick(box, Qt::Key_Left);
+        QInputMethodEvent commit;
+        // The character before the cursor, "b", goes.
+        commit.setCommitString(QString::fromUtf8("é中"), -1, 1);
+        QApplication::sendEvent(box, &commit);
+        const std::string shown = box == form->Edit1 ? form->Edit1->Text().Str() : form->Memo1->Text().Str();
+        EXPECT_EQ(shown,
+            "a\xE9"
+            "c");
+        EXPECT_EQ(beeps.Count(), 1);
+    }
+}
+
 TEST_F(GuiLayer, APastedLineGoesInAtTheCursorUpToItsLineBreak)
 {
     form->Edit1->SetText("xy");

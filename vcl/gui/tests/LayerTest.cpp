@@ -33,6 +33,8 @@ TEST(GuiTexts, Windows1252RoundTripOfEveryByte)
     EXPECT_EQ(vcl::EncodeWindows1252(vcl::DecodeWindows1252(all)), all);
     EXPECT_EQ(vcl::DecodeWindows1252("\x80\xE9"), QString::fromUtf8("€é"));
     EXPECT_FALSE(vcl::HasWindows1252Code(QString::fromUtf8("Ω")));
+    // A character without a code is written as a question mark.
+    EXPECT_EQ(vcl::EncodeWindows1252(QString::fromUtf8("aΩ€")), "a?\x80");
 }
 
 TEST(GuiTexts, HintParts)
@@ -53,6 +55,49 @@ TEST(GuiTexts, HintParts)
         EXPECT_EQ(vcl::GetShortHint(c.hint), c.shortHint);
         EXPECT_EQ(vcl::GetLongHint(c.hint), c.longHint);
     }
+}
+
+// What a one-line box keeps of a text whose cursor stands after what came in: the text before the
+// first line break and what follows the cursor, the cursor at the cut.
+TEST(GuiTexts, ALineBreakCutsOutEverythingUpToTheCursor)
+{
+    struct Case {
+        const char* input;
+        int position;
+        const char* kept;
+        int keptPosition;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"no break", 3, "no break", 3},
+             {"abX\nYcd", 5, "abXcd", 3},
+             {"ab\r\ncd", 6, "ab", 2},
+             {"ab\ncd\nef", 3, "abcd", 2},
+             {"ab\ncd\nef", 6, "abef", 2},
+             {"\nx", 2, "", 0},
+         }) {
+        SCOPED_TRACE(c.input);
+        QString input = QString::fromLatin1(c.input);
+        int position = c.position;
+        vcl::CutAtLineBreak(input, position);
+        EXPECT_EQ(input, QString::fromLatin1(c.kept));
+        EXPECT_EQ(position, c.keptPosition);
+    }
+}
+
+// A hint is looked for from the control up through its parents, but not beyond its window.
+TEST_F(GuiLayer, TheLongHintIsTheFirstFoundUpToTheWindow)
+{
+    QWidget outer;
+    outer.setProperty("Hint", QStringLiteral("Outer|The outer window"));
+    auto* group = new QWidget(&outer);
+    group->setProperty("Hint", QStringLiteral("Group|The group"));
+    auto* inGroup = new QWidget(group);
+    auto* window = new QWidget(&outer, Qt::Window);
+    auto* inWindow = new QWidget(window);
+    EXPECT_EQ(vcl::LongHintAt(inGroup), "The group");
+    EXPECT_EQ(vcl::LongHintAt(&outer), "The outer window");
+    EXPECT_EQ(vcl::LongHintAt(inWindow), "");
+    EXPECT_EQ(vcl::LongHintAt(nullptr), "");
 }
 
 TEST(GuiTexts, CrLfBetweenMemoLines)
@@ -162,6 +207,44 @@ TEST_F(GuiLayer, ConfirmationBoxDefaultsToTheFirstButtonAndEscapesToTheSecond)
         EXPECT_EQ(box.defaultButton, box.buttons.value(0));
         EXPECT_EQ(box.focus, box.buttons.value(0));
         EXPECT_EQ(box.escapeButton, box.buttons.value(1));
+    }
+}
+
+// Escape answers Cancel where the box has it, else No, else its last button; the buttons stand
+// in the order Yes, No, OK, Cancel.
+TEST_F(GuiLayer, ConfirmationBoxEscapesToCancelElseNoElseItsLastButton)
+{
+    struct Case {
+        const char* what;
+        std::function<int()> ask;
+        QStringList buttons;
+        int escaped;
+    };
+    const std::vector<Case> cases = {
+        {"Yes No OK",
+            [] {
+                return vcl::MessageDlg("Really?", vcl::mtConfirmation, {vcl::mbOK, vcl::mbNo, vcl::mbYes});
+            },
+            {"&Yes", "&No", "&OK"}, vcl::mrNo},
+        {"Yes No Cancel",
+            [] {
+                return vcl::MessageDlg("Really?", vcl::mtConfirmation, {vcl::mbYes, vcl::mbNo, vcl::mbCancel});
+            },
+            {"&Yes", "&No", "&Cancel"}, vcl::mrCancel},
+        {"Yes OK",
+            [] {
+                return vcl::MessageDlg("Really?", vcl::mtConfirmation, {vcl::mbYes, vcl::mbOK});
+            },
+            {"&Yes", "&OK"}, vcl::mrOk},
+        {"OK", [] { return vcl::MessageDlg("Really?", vcl::mtConfirmation, {vcl::mbOK}); }, {"&OK"}, vcl::mrOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalDriver driver({ModalDriver::Key(Qt::Key_Escape)});
+        EXPECT_EQ(c.ask(), c.escaped);
+        ASSERT_EQ(driver.Seen().size(), 1u);
+        EXPECT_EQ(driver.Seen()[0].buttons, c.buttons);
+        EXPECT_EQ(driver.Seen()[0].defaultButton, c.buttons.value(0));
     }
 }
 

@@ -146,6 +146,32 @@ TEST_F(SaveDialog, FilterChoicesListFilesRegardlessOfCase)
     EXPECT_EQ(nameAfterChoosing, QStringLiteral("x.txt"));
 }
 
+// "*" stands for any run of characters, none too, and "?" for one; the patterns of a choice may
+// stand apart after their semicolons.
+TEST_F(SaveDialog, PatternsTakeStarsAndQuestionMarksAsWildcards)
+{
+    struct Case {
+        const char* filter;
+        QStringList listed;
+    };
+    const std::vector<Case> cases = {
+        {"Some|a*.pas; ?.TXT", {"a.pas", "c.txt", "sub"}},
+        {"One letter|?.pas", {"a.pas", "B.PAS", "sub"}},
+        {"Named|noext.*", {"noext", "sub"}},
+        {"Any|*", {"a.pas", "B.PAS", "c.txt", "locked.pas", "noext", "sub"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        ASSERT_TRUE(saveDialog->setProperty("Filter", QString::fromLatin1(c.filter)));
+        QStringList listed;
+        ModalDriver driver({ModalDriver::Then(
+            [&](QWidget* dialog) { listed = ListedOnceSettled(dialog, c.listed); }, ModalDriver::Key(Qt::Key_Escape))});
+        EXPECT_FALSE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+        EXPECT_EQ(listed, Sorted(c.listed));
+    }
+}
+
 TEST_F(SaveDialog, TypedNameIsReturnedAsTyped)
 {
     struct Case {
@@ -228,6 +254,24 @@ TEST_F(SaveDialog, NameBoxKeepsTheFirstLineOfWhatIsPastedOrDropped)
     }
 }
 
+// A folder's name confirmed opens the folder, with the name box empty for a name in it.
+TEST_F(SaveDialog, AConfirmedFolderIsOpenedWithAnEmptyName)
+{
+    QString folderOpened;
+    QString nameLeft;
+    ModalDriver driver({[&](QWidget* dialog) {
+        ModalDriver::TypeFileName("sub")(dialog);
+        folderOpened = AsFileDialog(dialog).directory().absolutePath();
+        nameLeft = NameShown(dialog);
+        ModalDriver::TypeFileName("Unit1.pas")(dialog);
+    }});
+    EXPECT_TRUE(saveDialog->Execute());
+    EXPECT_TRUE(driver.AllAnswered());
+    EXPECT_EQ(folderOpened, InFolder("sub"));
+    EXPECT_EQ(nameLeft, QString());
+    EXPECT_EQ(saveDialog->FileName(), PathInFolder("sub/Unit1.pas"));
+}
+
 TEST_F(SaveDialog, LastPathIsOfferedAgainAndKeptOnCancel)
 {
     QString firstFolder;
@@ -263,6 +307,19 @@ TEST_F(SaveDialog, LastPathIsOfferedAgainAndKeptOnCancel)
     EXPECT_EQ(offeredFolder, InFolder("").chopped(1));
     EXPECT_EQ(offeredName, QStringLiteral("Unit1.pas"));
     EXPECT_EQ(saveDialog->FileName(), PathInFolder("Unit1.pas"));
+}
+
+// A last path whose folder is gone: the dialog opens in the current directory.
+TEST_F(SaveDialog, ALastPathWhoseFolderIsGoneOpensTheCurrentDirectory)
+{
+    saveDialog->SetFileName(PathInFolder("gone/Unit1.pas"));
+    QString opened;
+    ModalDriver driver(
+        {ModalDriver::Then([&](QWidget* dialog) { opened = AsFileDialog(dialog).directory().absolutePath(); },
+            ModalDriver::Key(Qt::Key_Escape))});
+    EXPECT_FALSE(saveDialog->Execute());
+    EXPECT_TRUE(driver.AllAnswered());
+    EXPECT_EQ(opened, InFolder("").chopped(1));
 }
 
 TEST_F(SaveDialog, ReplaceQuestionAnsweredNoKeepsTheDialogOpen)
@@ -313,6 +370,31 @@ TEST_F(SaveDialog, RefusedNameKeepsTheDialogOpen)
         EXPECT_EQ(nameAfterRefusal, c.typed);
         EXPECT_EQ(saveDialog->FileName(), "");
     }
+}
+
+// After a refusal the name box has the focus again, also when the name was confirmed with the
+// dialog's Save button, so that what the user types next goes into the name.
+TEST_F(SaveDialog, AfterARefusalTheNameBoxHasTheFocus)
+{
+    bool nameFocused = false;
+    ModalDriver driver({
+        [](QWidget* dialog) {
+            QLineEdit* name = vcl::testing::FileNameBox(dialog);
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            QTest::keyClicks(name, QStringLiteral("locked.pas"));
+            ModalDriver::Click("&Save")(dialog);
+        },
+        ModalDriver::Click("OK"),
+        ModalDriver::Then(
+            [&](QWidget* dialog) { nameFocused = QApplication::focusWidget() == vcl::testing::FileNameBox(dialog); },
+            ModalDriver::Key(Qt::Key_Escape)),
+    });
+    EXPECT_FALSE(saveDialog->Execute());
+    EXPECT_TRUE(driver.AllAnswered());
+    ASSERT_EQ(driver.Seen().size(), 3u);
+    EXPECT_EQ(driver.Seen()[1].text, QStringLiteral("locked.pas is read-only.\nChoose another name."));
+    EXPECT_TRUE(nameFocused);
 }
 
 TEST_F(SaveDialog, EachOptionGatesItsCheck)
