@@ -20,7 +20,7 @@ void ReadUntilEnd(int pipe, Clock::time_point deadline, std::string& written)
 {
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd ready {pipe, POLLIN, 0};
+        pollfd ready{pipe, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return;
         char chunk[512];
         const ssize_t count = ::read(pipe, chunk, sizeof chunk);

@@ -14,19 +14,19 @@ constexpr int ChildSetUpFailed = 126;
 
 struct ProgramStart {
     const char* path = nullptr;
-    const char* name = nullptr;  // its argv[0], the only argument
+    const char* name = nullptr;    // its argv[0], the only argument
     char** environment = nullptr;  // as ChildEnvironment::Get() gives it
-    int stream = 1;  // the descriptor that goes into the pipe
+    int stream = 1;                // the descriptor that goes into the pipe
     // The pipe's reader is gone before the program writes: each write meets a broken pipe.
     bool readerGone = false;
     // Runs in the child before the program: async-signal-safe calls only. False fails the set-up.
     std::function<bool()> setUp;
-    std::chrono::milliseconds deadline {60'000};
+    std::chrono::milliseconds deadline{60'000};
 };
 
 struct ProgramEnd {
-    std::string failure;  // why the program could not be started; empty when it was
-    std::string written;  // what it wrote into the pipe
+    std::string failure;            // why the program could not be started; empty when it was
+    std::string written;            // what it wrote into the pipe
     std::optional<int> waitStatus;  // nothing: killed at the deadline
 };
 
