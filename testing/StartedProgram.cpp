@@ -75,4 +75,35 @@ ProgramEnd RunToItsEnd(const ProgramStart& start)
     return end;
 }
 
+std::optional<std::string> ReportFromChild(const std::function<std::string()>& work, std::chrono::milliseconds deadline)
+{
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        ::close(pipe[0]);
+        const std::string report = work();
+        for (std::size_t done = 0; done < report.size();) {
+            const ssize_t written = ::write(pipe[1], report.data() + done, report.size() - done);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) ::_exit(1);
+            done += static_cast<std::size_t>(written);
+        }
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    const auto end = Clock::now() + deadline;
+    std::string report;
+    ReadUntilEnd(pipe[0], end, report);
+    ::close(pipe[0]);
+    const std::optional<int> status = WaitUntil(child, end);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::nullopt;
+    return report;
+}
+
 }  // namespace torwick::testing

@@ -1,5 +1,5 @@
 #pragma once
-// A program that a test starts in a child, one of its output streams into a pipe, and waits
+// A program or a piece of work that a test runs in a child, its output into a pipe, and waits
 // for within a deadline.
 
 #include <chrono>
@@ -31,5 +31,11 @@ struct ProgramEnd {
 };
 
 ProgramEnd RunToItsEnd(const ProgramStart& start);
+
+// Runs `work` in a child process and gives back the text it returns, so that a call that
+// waits for ever fails the test instead of hanging it, and what the child changes (its
+// identity, say) stays there. Nothing: the child did not end normally within the deadline.
+std::optional<std::string> ReportFromChild(
+    const std::function<std::string()>& work, std::chrono::milliseconds deadline);
 
 }  // namespace torwick::testing

@@ -1,6 +1,7 @@
 #include "UnitWriter.h"
 #include "BlinkUnit.h"
 #include "Exceptions.h"
+#include "StartedProgram.h"
 #include "TestFiles.h"
 #include "TestIdentity.h"
 #include "TextFile.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -260,43 +262,28 @@ struct Outcome {
 // hanging it.
 Outcome WriteInChild(const std::string& path, const ComponentDefinition& definition)
 {
-    int channel[2];
-    if (::pipe(channel) != 0) return {};
-    const pid_t child = ::fork();
-    if (child < 0) return {};
-    if (child == 0) {
-        ::close(channel[0]);
-        ::alarm(60);
-        const int descriptors = OpenDescriptors();
-        std::string report = "0\n";
-        try {
-            WriteComponentUnit(path, definition);
-        } catch (const vcl::EInOutError& error) {
-            report = std::to_string(error.Code) + "\n" + error.Message();
-        }
-        if (OpenDescriptors() != descriptors) report.insert(0, "leak ");
-        (void)!::write(channel[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        report.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    std::optional<std::string> report = torwick::testing::ReportFromChild(
+        [&] {
+            const int descriptors = OpenDescriptors();
+            std::string told = "0\n";
+            try {
+                WriteComponentUnit(path, definition);
+            } catch (const vcl::EInOutError& error) {
+                told = std::to_string(error.Code) + "\n" + error.Message();
+            }
+            if (OpenDescriptors() != descriptors) told.insert(0, "leak ");
+            return told;
+        },
+        std::chrono::seconds(60));
+    if (!report) return {};
     Outcome outcome;
-    outcome.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    outcome.descriptorLeft = report.starts_with("leak ");
-    if (outcome.descriptorLeft) report.erase(0, 5);
-    const std::size_t lineEnd = report.find('\n');
-    if (!outcome.ended || lineEnd == std::string::npos) return {};
-    outcome.code = std::stoi(report.substr(0, lineEnd));
-    outcome.message = report.substr(lineEnd + 1);
+    outcome.ended = true;
+    outcome.descriptorLeft = report->starts_with("leak ");
+    if (outcome.descriptorLeft) report->erase(0, 5);
+    const std::size_t lineEnd = report->find('\n');
+    if (lineEnd == std::string::npos) return {};
+    outcome.code = std::stoi(report->substr(0, lineEnd));
+    outcome.message = report->substr(lineEnd + 1);
     return outcome;
 }
 

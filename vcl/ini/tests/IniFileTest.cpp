@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "LockHolder.h"
 #include "PrivateProfile.h"
+#include "StartedProgram.h"
 #include "TestFiles.h"
 #include "TestIdentity.h"
 
@@ -576,53 +577,30 @@ struct Outcome {
 // access rules apply, and so that a call that never returns fails the test instead of hanging it.
 Outcome ReadAndWriteAs(std::optional<Identity> identity)
 {
-    int channel[2];
-    if (::pipe(channel) != 0) return {};
-    const pid_t child = ::fork();
-    if (child < 0) return {};
-    if (child == 0) {
-        ::close(channel[0]);
-        if (identity && !torwick::testing::BecomeForGood(*identity)) ::_exit(1);
-        std::string report;
-        try {
-            TIniFile ini(iniName);
-            report = ini.ReadString("Lists", "classes", "") + '\n';
+    const std::optional<std::string> report = torwick::testing::ReportFromChild(
+        [&] {
+            if (identity && !torwick::testing::BecomeForGood(*identity)) ::_exit(1);
+            std::string told;
             try {
-                ini.WriteString("Lists", "classes", "TMyBase|");
-            } catch (const vcl::EIniFileError& error) {
-                report += error.Message();
+                TIniFile ini(iniName);
+                told = ini.ReadString("Lists", "classes", "") + '\n';
+                try {
+                    ini.WriteString("Lists", "classes", "TMyBase|");
+                } catch (const vcl::EIniFileError& error) {
+                    told += error.Message();
+                }
+            } catch (...) {
+                told = "\nunexpected exception";
             }
-        } catch (...) {
-            report = "\nunexpected exception";
-        }
-        (void)!::write(channel[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string report;
-    const auto deadline = std::chrono::steady_clock::now() + Deadline;
-    bool ended = false;
-    while (!ended) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd readable{channel[0], POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) == 0) break;
-        char buffer[4096];
-        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) ended = true;
-        else report.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(channel[0]);
-    if (!ended) ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+            return told;
+        },
+        Deadline);
     Outcome outcome;
-    const std::size_t lineEnd = report.find('\n');
-    outcome.finished = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0 && lineEnd != std::string::npos;
+    const std::size_t lineEnd = report ? report->find('\n') : std::string::npos;
+    outcome.finished = lineEnd != std::string::npos;
     if (outcome.finished) {
-        outcome.read = report.substr(0, lineEnd);
-        outcome.message = report.substr(lineEnd + 1);
+        outcome.read = report->substr(0, lineEnd);
+        outcome.message = report->substr(lineEnd + 1);
     }
     return outcome;
 }
