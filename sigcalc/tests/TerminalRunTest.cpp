@@ -399,51 +399,22 @@ TEST(TerminalIgnoredSignalTest, SignalsIgnoredAtStartStayIgnored)
     EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
 }
 
-// Standard output that cannot be written: the terminal is restored before the message,
-// which therefore reaches the screen with the terminal's own CR before the LF.
-struct OutputFailureCase {
-    const char* name;
-    TerminalSetup setup;
-    std::string message;
-};
-void PrintTo(const OutputFailureCase& row, std::ostream* out) { *out << row.name; }
-
-class TerminalOutputFailureTest : public testing::TestWithParam<OutputFailureCase> {};
-
-TEST_P(TerminalOutputFailureTest, RestoresTerminalThenTellsAndExitsOne)
-{
-    const OutputFailureCase& row = GetParam();
-    TerminalSession session(row.setup);
-    const std::string shown = "sigcalc: cannot write to standard output: " + row.message + "\r\n";
-    EXPECT_EQ(session.ReadUntil(shown), shown);
-    const auto status = session.WaitForExit();
-    ASSERT_TRUE(status.has_value()) << "still running";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << "wait status " << *status;
-    EXPECT_TRUE(SameSettings(session.CurrentSettings(), session.SettingsBefore()));
-}
-
-const OutputFailureCase TerminalOutputFailureCases[] = {
-    {"DeviceFull", {.standardOutputFile = "/dev/full"}, "No space left on device"},
-    {"Closed", {.standardOutputClosed = true}, "Bad file descriptor"},
-};
-INSTANTIATE_TEST_SUITE_P(OutputFailures, TerminalOutputFailureTest, testing::ValuesIn(TerminalOutputFailureCases),
-    [](const auto& testParam) { return std::string(testParam.param.name); });
-
-// A standard descriptor closed by whoever started the program stays closed: the terminal
-// opened for the echo never takes its place, so a failure told on a closed standard error
-// reaches no screen.
-struct ClosedDescriptorCase {
+// A standard stream that fails: the terminal is restored before the message, which therefore
+// reaches the screen with the terminal's own CR before the LF. A standard descriptor closed by
+// whoever started the program stays closed: the terminal opened for the echo never takes its
+// place, so a failure told on a closed standard error reaches no screen.
+struct StreamFailureCase {
     const char* name;
     TerminalSetup setup;
     std::string shown;
 };
-void PrintTo(const ClosedDescriptorCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const StreamFailureCase& row, std::ostream* out) { *out << row.name; }
 
-class TerminalClosedDescriptorTest : public testing::TestWithParam<ClosedDescriptorCase> {};
+class TerminalStreamFailureTest : public testing::TestWithParam<StreamFailureCase> {};
 
-TEST_P(TerminalClosedDescriptorTest, FailureToldToNobodyExitsOne)
+TEST_P(TerminalStreamFailureTest, RestoresTerminalThenTellsAndExitsOne)
 {
-    const ClosedDescriptorCase& row = GetParam();
+    const StreamFailureCase& row = GetParam();
     TerminalSession session(row.setup);
     EXPECT_EQ(session.ReadToEnd(), row.shown);
     const auto status = session.WaitForExit();
@@ -462,7 +433,10 @@ std::string AsShownCooked(std::string_view text)
     return shown;
 }
 
-const ClosedDescriptorCase ClosedDescriptorCases[] = {
+const std::string CannotWrite = "sigcalc: cannot write to standard output: ";
+const StreamFailureCase StreamFailureCases[] = {
+    {"DeviceFull", {.standardOutputFile = "/dev/full"}, CannotWrite + "No space left on device\r\n"},
+    {"Closed", {.standardOutputClosed = true}, CannotWrite + "Bad file descriptor\r\n"},
     // The terminal opens as descriptor 2.
     {"ErrorClosedOutputFull", {.standardOutputFile = "/dev/full", .standardErrorClosed = true}, ""},
     // The terminal opens as descriptor 0, and 2 is free too; with no terminal on the input
@@ -470,7 +444,7 @@ const ClosedDescriptorCase ClosedDescriptorCases[] = {
     {"InputAndErrorClosed", {.standardInputClosed = true, .standardErrorClosed = true},
         AsShownCooked(Introduction + NodePrompt)},
 };
-INSTANTIATE_TEST_SUITE_P(ClosedDescriptors, TerminalClosedDescriptorTest, testing::ValuesIn(ClosedDescriptorCases),
+INSTANTIATE_TEST_SUITE_P(StreamFailures, TerminalStreamFailureTest, testing::ValuesIn(StreamFailureCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Standard output to a file: the file holds the texts alone, the terminal the echo alone.
