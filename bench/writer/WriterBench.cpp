@@ -1,20 +1,33 @@
-// The unit writer against the floor: the same bytes written with one buffered
-// write. Run: build/bench/writer/writer_bench
+// The unit writer against the floor: the same bytes written with one open, one
+// write and a close. Both write to a file on tmpfs (/dev/shm, else $TMPDIR or
+// /tmp), where the disk costs nothing and the writer's own work shows.
+// Run: build/bench/writer/writer_bench
 #include "UnitWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace torwick;
 
 namespace {
 
-const std::string Target = "/tmp/torwick-writer-bench-" + std::to_string(::getpid()) + ".pas";
+std::string TargetFolder()
+{
+    struct stat status {};
+    if (::stat("/dev/shm", &status) == 0 && S_ISDIR(status.st_mode) && ::access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    const char* temporary = std::getenv("TMPDIR");
+    return temporary && *temporary ? temporary : "/tmp";
+}
+
+const std::string Target = TargetFolder() + "/torwick-writer-bench-" + std::to_string(::getpid()) + ".pas";
 
 ComponentDefinition MakeDefinition(int count)
 {
@@ -67,6 +80,7 @@ BENCHMARK(BM_Floor_OneWrite)->Arg(10)->Arg(1000)->Arg(30000)->Unit(benchmark::kM
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("target", Target);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::remove(Target.c_str());
