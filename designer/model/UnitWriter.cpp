@@ -77,10 +77,24 @@ private:
         std::memcpy(at, fixed, Bytes - 1);
         return at + (Bytes - 1);
     }
+    // Values are mostly a few bytes long: copied in words, the last one overlapping the one
+    // before, they cost less than a call to memcpy each.
     static char* Copy(char* at, std::string_view value)
     {
-        std::memcpy(at, value.data(), value.size());
-        return at + value.size();
+        const char* from = value.data();
+        const std::size_t size = value.size();
+        if (size >= 8) {
+            for (std::size_t done = 0; done + 8 < size; done += 8) std::memcpy(at + done, from + done, 8);
+            std::memcpy(at + size - 8, from + size - 8, 8);
+        } else if (size >= 4) {
+            std::memcpy(at, from, 4);
+            std::memcpy(at + size - 4, from + size - 4, 4);
+        } else if (size > 0) {
+            at[0] = from[0];
+            at[size / 2] = from[size / 2];
+            at[size - 1] = from[size - 1];
+        }
+        return at + size;
     }
 
     static void Put(char* window, std::size_t& length, std::string_view value)
