@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace torwick;
 
@@ -72,6 +75,33 @@ void BM_Floor_OneWrite(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
+// The console table, then the writer's time over the floor's at each size: the medians
+// when the run has repetitions, which are reported after the single runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& report : reports) {
+            if (report.run_type == Run::RT_Aggregate && report.aggregate_name != "median") continue;
+            times_[report.run_name.str()] = report.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const char* size : {"10", "1000", "30000"}) {
+            const auto writer = times_.find(std::string("BM_WriteComponentUnit/") + size);
+            const auto floor = times_.find(std::string("BM_Floor_OneWrite/") + size);
+            if (writer == times_.end() || floor == times_.end()) continue;
+            std::printf("writer / floor, %5s properties: %.3fx (goal 1.25x)\n", size, writer->second / floor->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
 }  // namespace
 
 BENCHMARK(BM_WriteComponentUnit)->Arg(10)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
@@ -81,7 +111,8 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::AddCustomContext("target", Target);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::remove(Target.c_str());
 }
