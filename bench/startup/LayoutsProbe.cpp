@@ -1,25 +1,101 @@
 // The fair floor: the designer's two stored layouts built by plain Qt (the uic
 // classes over Qt's own widgets, each in a main window), with no layer and no
-// handlers, ended after the first paint.
+// handlers, ended after the first paint. Each is scaled to the screen as the
+// layer scales a form, so that the floor paints what the designer paints.
 
 #include "FirstPaint.h"
 #include "ui_AboutBox.h"
 #include "ui_MainForm.h"
 
 #include <QApplication>
+#include <QChildEvent>
+#include <QLayout>
 #include <QMainWindow>
+#include <QScreen>
+
+namespace {
+
+// Layout pixels are 120 to the inch; rounded half away from zero.
+int Scaled(int layoutPixels, int screenDpi)
+{
+    const long long product = static_cast<long long>(layoutPixels) * screenDpi;
+    return static_cast<int>((product >= 0 ? product + 60 : product - 60) / 120);
+}
+
+// The layout's font height and weight, in the desktop's family: the designer's families
+// ("System", "MS Sans Serif") are not on a Linux desktop, where it keeps the desktop's.
+void ApplyFont(QWidget& target, const QObject& settings, int dpi)
+{
+    const QVariant height = settings.property("FontHeight");
+    if (!height.isValid()) return;
+    QFont font = target.font();
+    font.setPixelSize(Scaled(height.toInt(), dpi));
+    font.setBold(settings.property("FontBold").toBool());
+    target.setFont(font);
+}
+
+// What the layout placed, not the parts that Qt puts inside a control.
+bool FromLayout(const QWidget& widget)
+{
+    const QString name = widget.objectName();
+    return !name.isEmpty() && !name.startsWith(QLatin1String("qt_"));
+}
+
+// The client area takes the form's font as it is made, before its controls, as the layer's
+// client area does: set later, the font would reach every control as a change.
+class ClientAreaFont : public QObject {
+public:
+    explicit ClientAreaFont(QMainWindow& window) : window_(window) { window_.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && event->type() == QEvent::ChildAdded) {
+            if (auto* client = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child())) {
+                window_.removeEventFilter(this);
+                ApplyFont(*client, window_, qRound(window_.screen()->logicalDotsPerInch()));
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QMainWindow& window_;
+};
+
+// The client area at its size, each control at its place and in its own font, the window
+// fixed around the menu and the client area.
+void ScaleToScreen(QMainWindow& window)
+{
+    const int dpi = qRound(window.screen()->logicalDotsPerInch());
+    QWidget* client = window.centralWidget();
+    client->setFixedSize(
+        Scaled(window.property("ClientWidth").toInt(), dpi), Scaled(window.property("ClientHeight").toInt(), dpi));
+    for (QWidget* widget : client->findChildren<QWidget*>()) {
+        if (!FromLayout(*widget)) continue;
+        const QRect place = widget->geometry();
+        widget->setGeometry(
+            Scaled(place.x(), dpi), Scaled(place.y(), dpi), Scaled(place.width(), dpi), Scaled(place.height(), dpi));
+        ApplyFont(*widget, *widget, dpi);
+    }
+    window.layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QMainWindow mainWindow;
     Ui::MainForm mainForm;
+    ClientAreaFont mainFont(mainWindow);
     mainForm.setupUi(&mainWindow);
+    ScaleToScreen(mainWindow);
     QMainWindow aboutWindow;
     Ui::AboutBox aboutBox;
+    ClientAreaFont aboutFont(aboutWindow);
     aboutBox.setupUi(&aboutWindow);
-    // The size the designer's window takes on the offscreen screen, as the bare window has.
-    mainWindow.resize(502, 380);
+    ScaleToScreen(aboutWindow);
     mainWindow.show();
     FirstPaint painted(mainWindow, [] { QCoreApplication::exit(0); });
     return application.exec();

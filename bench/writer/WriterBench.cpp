@@ -1,20 +1,36 @@
-// The unit writer against the floor: the same bytes written with one buffered
-// write. Run: build/bench/writer/writer_bench
+// The unit writer against the floor: the same bytes written with one open, one
+// write and a close. Both write to a file on tmpfs (/dev/shm, else $TMPDIR or
+// /tmp), where the disk costs nothing and the writer's own work shows.
+// Run: build/bench/writer/writer_bench
 #include "UnitWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace torwick;
 
 namespace {
 
-const std::string Target = "/tmp/torwick-writer-bench-" + std::to_string(::getpid()) + ".pas";
+std::string TargetFolder()
+{
+    struct stat status {};
+    if (::stat("/dev/shm", &status) == 0 && S_ISDIR(status.st_mode) && ::access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    const char* temporary = std::getenv("TMPDIR");
+    return temporary && *temporary ? temporary : "/tmp";
+}
+
+const std::string Target = TargetFolder() + "/torwick-writer-bench-" + std::to_string(::getpid()) + ".pas";
 
 ComponentDefinition MakeDefinition(int count)
 {
@@ -59,6 +75,33 @@ void BM_Floor_OneWrite(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
+// The console table, then the writer's time over the floor's at each size: the medians
+// when the run has repetitions, which are reported after the single runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& report : reports) {
+            if (report.run_type == Run::RT_Aggregate && report.aggregate_name != "median") continue;
+            times_[report.run_name.str()] = report.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const char* size : {"10", "1000", "30000"}) {
+            const auto writer = times_.find(std::string("BM_WriteComponentUnit/") + size);
+            const auto floor = times_.find(std::string("BM_Floor_OneWrite/") + size);
+            if (writer == times_.end() || floor == times_.end()) continue;
+            std::printf("writer / floor, %5s properties: %.3fx (goal 1.25x)\n", size, writer->second / floor->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
 }  // namespace
 
 BENCHMARK(BM_WriteComponentUnit)->Arg(10)->Arg(1000)->Arg(30000)->Unit(benchmark::kMicrosecond);
@@ -67,7 +110,9 @@ BENCHMARK(BM_Floor_OneWrite)->Arg(10)->Arg(1000)->Arg(30000)->Unit(benchmark::kM
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchmark::AddCustomContext("target", Target);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::remove(Target.c_str());
 }

@@ -5,6 +5,7 @@
 #include "ShortString.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace torwick {
@@ -50,6 +51,8 @@ public:
 
     int Count() const { return static_cast<int>(entries_.size()); }
     const PropertyEntry& EntryAt(int position) const { return entries_.at(static_cast<std::size_t>(position)); }
+    // The whole list in its order, for a pass that reads every entry.
+    std::span<const PropertyEntry> Entries() const { return entries_; }
     std::optional<int> FindByName(const ShortString& name) const;
 
     // Throws vcl::EInvalidOperation "Unable to insert a line" when full; the

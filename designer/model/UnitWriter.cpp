@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace torwick {
 
@@ -11,43 +12,89 @@ namespace {
 
 // A lone line feed that some fixed pieces carry; it is not completed to CR LF.
 constexpr char LF[] = "\n";
-constexpr std::string_view LineEnd = "\r\n";
+constexpr char LineEnd[] = "\r\n";
 
-// Writes rows, each composed in a window of a short text's size (in place in
-// the file's buffer) and so cut at 255 bytes.
+// Writes rows, each composed straight into the file's buffer in a window of a short text's
+// size, and so cut at 255 bytes. The writer keeps its own place in the buffer, so that a row
+// costs one look at the room left.
 class RowWriter {
 public:
     explicit RowWriter(vcl::TextFileWriter& file) : file_(file) {}
 
     template <typename... Pieces> void Row(const Pieces&... pieces)
     {
-        char* const window = file_.Reserve(ShortString::MaxLength + LineEnd.size());
-        std::size_t length = 0;
-        (Put(window, length, pieces), ...);
-        LineEnd.copy(window + length, LineEnd.size());
-        file_.Commit(length + LineEnd.size());
+        char* const at = Compose(Window(ShortString::MaxLength + Size(LineEnd)), pieces...);
+        at_ = Copy(at, LineEnd);
     }
 
     // A part of a row, cut on its own; the row goes on with the next part.
     template <typename... Pieces> void Piece(const Pieces&... pieces)
     {
-        char* const window = file_.Reserve(ShortString::MaxLength);
-        std::size_t length = 0;
-        (Put(window, length, pieces), ...);
-        file_.Commit(length);
+        at_ = Compose(Window(ShortString::MaxLength), pieces...);
+    }
+
+    void Close()
+    {
+        file_.Commit(static_cast<std::size_t>(at_ - begin_));
+        file_.Close();
     }
 
 private:
-    // Fixed texts keep their length known to the compiler, which then copies them inline.
-    template <std::size_t Size> static void Put(char* window, std::size_t& length, const char (&fixed)[Size])
+    char* Window(std::size_t length)
     {
-        constexpr std::size_t size = Size - 1;
-        if (length + size <= ShortString::MaxLength) {
-            std::memcpy(window + length, fixed, size);
-            length += size;
-        } else {
-            Put(window, length, std::string_view(fixed, size));
+        if (static_cast<std::size_t>(end_ - at_) < length) {
+            file_.Commit(static_cast<std::size_t>(at_ - begin_));
+            const std::span<char> room = file_.Room(length);
+            begin_ = at_ = room.data();
+            end_ = room.data() + room.size();
         }
+        return at_;
+    }
+
+    // A text that fits whole, as nearly every one does, is copied without a check per piece.
+    // Gives the end of what was composed.
+    template <typename... Pieces> static char* Compose(char* window, const Pieces&... pieces)
+    {
+        if ((Size(pieces) + ...) > ShortString::MaxLength) return ComposeCut(window, pieces...);
+        char* at = window;
+        ((at = Copy(at, pieces)), ...);
+        return at;
+    }
+
+    template <typename... Pieces> static char* ComposeCut(char* window, const Pieces&... pieces)
+    {
+        std::size_t length = 0;
+        (Put(window, length, pieces), ...);
+        return window + length;
+    }
+
+    // Fixed texts keep their length known to the compiler, which then copies them inline.
+    template <std::size_t Bytes> static constexpr std::size_t Size(const char (&)[Bytes]) { return Bytes - 1; }
+    static std::size_t Size(std::string_view value) { return value.size(); }
+
+    template <std::size_t Bytes> static char* Copy(char* at, const char (&fixed)[Bytes])
+    {
+        std::memcpy(at, fixed, Bytes - 1);
+        return at + (Bytes - 1);
+    }
+    // Values are mostly a few bytes long: copied in words, the last one overlapping the one
+    // before, they cost less than a call to memcpy each.
+    static char* Copy(char* at, std::string_view value)
+    {
+        const char* from = value.data();
+        const std::size_t size = value.size();
+        if (size >= 8) {
+            for (std::size_t done = 0; done + 8 < size; done += 8) std::memcpy(at + done, from + done, 8);
+            std::memcpy(at + size - 8, from + size - 8, 8);
+        } else if (size >= 4) {
+            std::memcpy(at, from, 4);
+            std::memcpy(at + size - 4, from + size - 4, 4);
+        } else if (size > 0) {
+            at[0] = from[0];
+            at[size / 2] = from[size / 2];
+            at[size - 1] = from[size - 1];
+        }
+        return at + size;
     }
 
     static void Put(char* window, std::size_t& length, std::string_view value)
@@ -58,6 +105,9 @@ private:
     }
 
     vcl::TextFileWriter& file_;
+    char* begin_ = nullptr;  // of the window taken from the file's buffer
+    char* at_ = nullptr;
+    char* end_ = nullptr;
 };
 
 // An accessor is a method unless it names the storage field "F" + name (cut at
@@ -90,7 +140,7 @@ void WriteDeclaration(RowWriter& out, const TPropVals& property)
 
 template <typename Visit> void ForEachProperty(const PropertyList& list, Visit visit)
 {
-    for (int position = 0; position < list.Count(); ++position) visit(list.EntryAt(position).Values);
+    for (const PropertyEntry& entry : list.Entries()) visit(entry.Values);
 }
 
 }  // namespace
@@ -161,7 +211,7 @@ void WriteComponentUnit(const std::string& path, const ComponentDefinition& defi
         }
     });
     out.Row(LF, "end.");
-    file.Close();
+    out.Close();
 }
 
 }  // namespace torwick

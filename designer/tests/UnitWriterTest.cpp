@@ -169,6 +169,20 @@ TEST_F(UnitWriterTest, CutsTheCommentRowAt255Bytes)
     EXPECT_NE(Write(multiLine).find("{first\r\nsecond}\n\r\n"), std::string::npos);
 }
 
+// Values are copied in words with shorter tails: a value of every length reaches the file
+// whole, each byte in its place.
+TEST_F(UnitWriterTest, WritesAValueOfEveryLengthWhole)
+{
+    for (std::size_t length = 1; length <= 252; ++length) {
+        std::string comment;
+        for (std::size_t i = 0; i < length; ++i) comment += static_cast<char>('a' + i % 26);
+        ComponentDefinition definition;
+        definition.Comment = comment;
+        const std::string expected = "Unit UNIT;\n\r\n{" + comment + "}\n\r\ninterface\n\r\n";
+        EXPECT_EQ(Write(definition).substr(0, expected.size()), expected) << length;
+    }
+}
+
 TEST_F(UnitWriterTest, TakesOnlyTheExactFieldNameAsDirectAccess)
 {
     struct Case {

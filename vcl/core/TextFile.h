@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace vcl {
@@ -24,11 +25,12 @@ public:
 
     void Close();
 
-    // Room for up to length bytes composed in place; Commit says how many were used.
-    char* Reserve(std::size_t length)
+    // The free rest of the buffer, at least length bytes, to compose in place; Commit says
+    // how many were used.
+    std::span<char> Room(std::size_t length)
     {
         if (length > BufferSize - used_) Flush();
-        return buffer_.get() + used_;
+        return {buffer_.get() + used_, BufferSize - used_};
     }
     void Commit(std::size_t length) { used_ += length; }
 

@@ -35,14 +35,15 @@ constexpr const char* BorderStyle = "BorderStyle";  // "bsSingle" or "bsDialog"
 constexpr const char* Position = "Position";        // "poDefault" or "poScreenCenter"
 constexpr const char* ActiveControl = "ActiveControl";
 
-// Each answer costs the font matcher a whole pass, and the layouts ask for
-// few families, each more than once.
+// Looked up in the list of installed families: QFontDatabase::hasFamily first asks
+// fontconfig what the name stands for, a pass through its rules for every name, and the
+// layouts ask for few families, each more than once.
 bool HasFamily(const QString& name)
 {
     static QHash<QString, bool> known;
     const auto found = known.constFind(name);
     if (found != known.cend()) return *found;
-    return known[name] = QFontDatabase::hasFamily(name);
+    return known[name] = QFontDatabase::families().contains(name, Qt::CaseInsensitive);
 }
 
 void ApplyFont(QWidget& target, const QObject& settings, int dpi)
