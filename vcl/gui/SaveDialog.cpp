@@ -11,6 +11,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
@@ -162,6 +163,17 @@ bool IsReadOnly(const QFileInfo& file)
 // a pattern when a choice is picked, as its save dialog otherwise does ("x.pas" to "x.*").
 QString QtFilterOf(const QString& description) { return description + QStringLiteral(" ()"); }
 
+// The choice that Qt reports chosen. Qt names it by what its list shows, the description without
+// the empty pair; the whole filter given to Qt is taken too. Nothing when no choice has that name.
+const FilterChoice* ChoiceNamed(const QList<FilterChoice>& choices, const QString& name)
+{
+    for (const FilterChoice& choice : choices) {
+        if (name == choice.description.simplified() || name == QtFilterOf(choice.description).simplified())
+            return &choice;
+    }
+    return nullptr;
+}
+
 // Qt's file dialog with the platform's filter meaning and the checks of the options, made when
 // the user confirms a name.
 class FileSaveDialog : public QFileDialog {
@@ -186,6 +198,7 @@ public:
             // The platform's dialog completes nothing: no pop-up of names while typing.
             name->setCompleter(nullptr);
             name->setValidator(new OneLineName(name));
+            name->installEventFilter(this);
         }
         // Wide enough for the name, size, type and date of a file; the user may resize it.
         const QFontMetrics metrics(font());
@@ -199,8 +212,10 @@ public:
         QStringList qtFilters;
         for (const FilterChoice& choice : choices) qtFilters.append(QtFilterOf(choice.description).simplified());
         setNameFilters(qtFilters);
-        connect(this, &QFileDialog::filterSelected, this,
-            [this, choices, qtFilters](const QString& filter) { UseChoice(choices.value(qtFilters.indexOf(filter))); });
+        choices_ = choices;
+        connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+            if (const FilterChoice* chosen = ChoiceNamed(choices_, filter)) UseChoice(*chosen);
+        });
         UseChoice(choices.first());
     }
 
@@ -244,6 +259,20 @@ public:
         // Not QFileDialog::accept(): that would go by the files selected in the list, which
         // Qt selects while a name is typed, rather than by the name typed.
         QDialog::accept();
+    }
+
+protected:
+    // The name box stands selected whenever it takes the focus other than by a click or from a
+    // pop-up, as the platform's dialogs select an edit box they give the focus to: so what the
+    // user types replaces the name offered. Qt selects it only for a Tab, and puts the name in
+    // anew, unselected, when the folder's listing comes while the box is not yet focused.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched == NameEdit()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason) NameEdit()->selectAll();
+        }
+        return QFileDialog::eventFilter(watched, event);
     }
 
 private:
@@ -312,6 +341,7 @@ private:
     }
 
     TSaveDialog::TOptions options_;
+    QList<FilterChoice> choices_;
     PatternFilter* patternFilter_ = nullptr;
     QString chosen_;
 };

@@ -120,6 +120,7 @@ TEST_F(SaveDialog, FilterChoicesListFilesRegardlessOfCase)
     int choiceInForce = -1;
     QStringList underPascal;
     QStringList underAllFiles;
+    QStringList underPascalAgain;
     QString nameAfterChoosing;
     ModalDriver driver({ModalDriver::Then(
         [&](QWidget* dialog) {
@@ -133,6 +134,9 @@ TEST_F(SaveDialog, FilterChoicesListFilesRegardlessOfCase)
             vcl::testing::ChooseFileType(dialog, 1);
             underAllFiles = ListedOnceSettled(dialog, {"a.pas", "B.PAS", "c.txt", "locked.pas", "noext", "sub"});
             nameAfterChoosing = NameShown(dialog);
+            // Back to the first: its patterns again, not those of the choice left.
+            vcl::testing::ChooseFileType(dialog, 0);
+            underPascalAgain = ListedOnceSettled(dialog, {"a.pas", "B.PAS", "locked.pas", "sub"});
         },
         ModalDriver::Key(Qt::Key_Escape))});
 
@@ -142,6 +146,7 @@ TEST_F(SaveDialog, FilterChoicesListFilesRegardlessOfCase)
     EXPECT_EQ(choiceInForce, 0);
     EXPECT_EQ(underPascal, Sorted({"a.pas", "B.PAS", "locked.pas", "sub"}));
     EXPECT_EQ(underAllFiles, Sorted({"a.pas", "B.PAS", "c.txt", "locked.pas", "noext", "sub"}));
+    EXPECT_EQ(underPascalAgain, Sorted({"a.pas", "B.PAS", "locked.pas", "sub"}));
     // Qt alone would have made it "x.*", the extension of the chosen pattern.
     EXPECT_EQ(nameAfterChoosing, QStringLiteral("x.txt"));
 }
@@ -307,6 +312,38 @@ TEST_F(SaveDialog, LastPathIsOfferedAgainAndKeptOnCancel)
     EXPECT_EQ(offeredFolder, InFolder("").chopped(1));
     EXPECT_EQ(offeredName, QStringLiteral("Unit1.pas"));
     EXPECT_EQ(saveDialog->FileName(), PathInFolder("Unit1.pas"));
+}
+
+// What one save leaves for the next: the name offered stands selected at every save of a session,
+// when the dialog comes and once its folder is read, so that a name typed replaces it.
+TEST_F(SaveDialog, TheNameOfferedStandsSelectedAtEverySave)
+{
+    for (int save = 1; save <= 4; ++save) {
+        SCOPED_TRACE(save);
+        const QString offered = save == 1 ? QString() : QStringLiteral("Unit%1.pas").arg(save - 1);
+        const QString typed = QStringLiteral("Unit%1.pas").arg(save);
+        QString selectedAtFirst;
+        QString selectedOnceRead;
+        ModalDriver driver({[&](QWidget* dialog) {
+            QLineEdit* name = vcl::testing::FileNameBox(dialog);
+            ASSERT_NE(name, nullptr);
+            selectedAtFirst = name->selectedText();
+            const auto read = [&] { return offered.isEmpty() || Listed(dialog).contains(offered); };
+            EXPECT_TRUE(QTest::qWaitFor(read, 3000));
+            selectedOnceRead = name->selectedText();
+            // Typed as a user types: into the box as it stands.
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        }});
+        EXPECT_TRUE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+        EXPECT_EQ(selectedAtFirst, offered);
+        EXPECT_EQ(selectedOnceRead, offered);
+        EXPECT_EQ(saveDialog->FileName(), PathInFolder(typed));
+        // As the writer leaves it, so that the next dialog lists the file it offers.
+        QFile written(InFolder(typed));
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    }
 }
 
 // A last path whose folder is gone: the dialog opens in the current directory.
