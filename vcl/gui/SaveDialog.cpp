@@ -11,15 +11,19 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QTreeView>
@@ -27,7 +31,10 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cerrno>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace vcl {
@@ -53,6 +60,7 @@ namespace DialogMessages {
 constexpr char ReplaceQuestion[] = "%1 already exists.\nDo you want to replace it?";
 constexpr char FolderMissing[] = "The folder %1 does not exist.\nChoose an existing folder.";
 constexpr char FileReadOnly[] = "%1 is read-only.\nChoose another name.";
+constexpr char NotRegularFile[] = "%1 is not a regular file.\nChoose another name.";
 }  // namespace DialogMessages
 
 // One choice of the filter: what the list of file types shows, and the patterns it lets through.
@@ -156,11 +164,110 @@ bool IsReadOnly(const QFileInfo& file)
     return marked || ::access(QFile::encodeName(file.absoluteFilePath()).constData(), W_OK) != 0;
 }
 
+// Whether the character device is a terminal, by the terminal drivers that the kernel lists. The
+// device is not opened to ask it: a terminal opened may become the program's own, and opening a
+// device may act on it.
+bool IsTerminal(dev_t device)
+{
+    QFile drivers(QStringLiteral("/proc/tty/drivers"));
+    if (!drivers.open(QIODevice::ReadOnly)) return false;
+    // Each line: driver name, device name, major number, minor number or range, kind.
+    for (const QByteArray& line : drivers.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 4 || fields[2].toUInt() != major(device)) continue;
+        const QList<QByteArray> minors = fields[3].split('-');
+        const unsigned first = minors.first().toUInt();
+        const unsigned last = minors.size() > 1 ? minors[1].toUInt() : first;
+        if (minor(device) >= first && minor(device) <= last) return true;
+    }
+    return false;
+}
+
+// A target that takes no file: a FIFO or a socket would block or refuse the writer, and what is
+// written to a terminal is shown there, not kept. Other devices are the writer's to answer, as
+// any file is: a full one gets "Disk full".
+bool TakesNoFile(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return false;
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return true;
+    return S_ISCHR(status.st_mode) && IsTerminal(status.st_rdev);
+}
+
+// The folder cannot be found; not so when its path is longer than the system takes, which makes
+// the name invalid, as the writer then reports it ("Invalid filename").
+bool FolderIsMissing(const QString& folder)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(folder).constData(), &status) == 0) return !S_ISDIR(status.st_mode);
+    return errno != ENAMETOOLONG;
+}
+
 // The description of a choice as Qt takes it: with HideNameFilterDetails the list shows the text
 // before the last pair of parentheses, and the empty pair gives Qt no patterns of its own. So Qt
 // filters nothing (the proxy does) and never rewrites the extension of the typed name to that of
 // a pattern when a choice is picked, as its save dialog otherwise does ("x.pas" to "x.*").
 QString QtFilterOf(const QString& description) { return description + QStringLiteral(" ()"); }
+
+// The choice that Qt reports chosen. Qt names it by what its list shows, the description without
+// the empty pair; the whole filter given to Qt is taken too. Nothing when no choice has that name.
+const FilterChoice* ChoiceNamed(const QList<FilterChoice>& choices, const QString& name)
+{
+    for (const FilterChoice& choice : choices) {
+        if (name == choice.description.simplified() || name == QtFilterOf(choice.description).simplified())
+            return &choice;
+    }
+    return nullptr;
+}
+
+// A question or a refusal about a file: the message with its name in place of %1. Qt wraps a
+// message only between words and keeps the box within the screen, so a long path would run off
+// its right edge: once the box has its width, a name wider than its text is cut in its middle,
+// keeping its start and its end.
+class NamingBox : public QMessageBox {
+public:
+    NamingBox(
+        const QString& caption, const char* message, const QString& name, StandardButtons buttons, QWidget* parent)
+        : QMessageBox(Warning, caption, QString(), buttons, parent),
+          message_(QString::fromLatin1(message)),
+          name_(name),
+          shownName_(name)
+    {
+        // A name is no markup, whatever its characters.
+        setTextFormat(Qt::PlainText);
+        setText(message_.arg(name_));
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        // A shorter name lets Qt make the box narrower: a few rounds reach the width it wraps to.
+        for (int round = 0; round < 4; ++round) {
+            const QLabel* shown = MessageLabel();
+            if (!shown) return;
+            layout()->activate();
+            const int width = shown->contentsRect().width();
+            const QFontMetrics metrics = shown->fontMetrics();
+            if (metrics.horizontalAdvance(shownName_) <= width) return;
+            shownName_ = metrics.elidedText(name_, Qt::ElideMiddle, width);
+            setText(message_.arg(shownName_));
+        }
+    }
+
+private:
+    // Qt names its label in no public way; it is the one that shows the message.
+    const QLabel* MessageLabel() const
+    {
+        for (const QLabel* label : findChildren<QLabel*>())
+            if (label->text() == text()) return label;
+        return nullptr;
+    }
+
+    QString message_;
+    QString name_;
+    QString shownName_;
+};
 
 // Qt's file dialog with the platform's filter meaning and the checks of the options, made when
 // the user confirms a name.
@@ -186,6 +293,7 @@ public:
             // The platform's dialog completes nothing: no pop-up of names while typing.
             name->setCompleter(nullptr);
             name->setValidator(new OneLineName(name));
+            name->installEventFilter(this);
         }
         // Wide enough for the name, size, type and date of a file; the user may resize it.
         const QFontMetrics metrics(font());
@@ -199,8 +307,10 @@ public:
         QStringList qtFilters;
         for (const FilterChoice& choice : choices) qtFilters.append(QtFilterOf(choice.description).simplified());
         setNameFilters(qtFilters);
-        connect(this, &QFileDialog::filterSelected, this,
-            [this, choices, qtFilters](const QString& filter) { UseChoice(choices.value(qtFilters.indexOf(filter))); });
+        choices_ = choices;
+        connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+            if (const FilterChoice* chosen = ChoiceNamed(choices_, filter)) UseChoice(*chosen);
+        });
         UseChoice(choices.first());
     }
 
@@ -229,13 +339,18 @@ public:
             if (QLineEdit* name = NameEdit()) name->clear();
             return;
         }
-        if (options_.testFlag(TSaveDialog::ofPathMustExist) && !QFileInfo(target.absolutePath()).isDir()) {
-            Refuse(QString::fromLatin1(DialogMessages::FolderMissing).arg(target.absolutePath()));
+        if (options_.testFlag(TSaveDialog::ofPathMustExist) && FolderIsMissing(target.absolutePath())) {
+            Refuse(DialogMessages::FolderMissing, target.absolutePath());
+            return;
+        }
+        // Whatever the options: none of them makes such a target a file.
+        if (TakesNoFile(path)) {
+            Refuse(DialogMessages::NotRegularFile, target.fileName());
             return;
         }
         if (target.exists()) {
             if (options_.testFlag(TSaveDialog::ofNoReadOnlyReturn) && IsReadOnly(target)) {
-                Refuse(QString::fromLatin1(DialogMessages::FileReadOnly).arg(target.fileName()));
+                Refuse(DialogMessages::FileReadOnly, target.fileName());
                 return;
             }
             if (options_.testFlag(TSaveDialog::ofOverwritePrompt) && !ConfirmReplace(target.fileName())) return;
@@ -244,6 +359,20 @@ public:
         // Not QFileDialog::accept(): that would go by the files selected in the list, which
         // Qt selects while a name is typed, rather than by the name typed.
         QDialog::accept();
+    }
+
+protected:
+    // The name box stands selected whenever it takes the focus other than by a click or from a
+    // pop-up, as the platform's dialogs select an edit box they give the focus to: so what the
+    // user types replaces the name offered. Qt selects it only for a Tab, and puts the name in
+    // anew, unselected, when the folder's listing comes while the box is not yet focused.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched == NameEdit()) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason) NameEdit()->selectAll();
+        }
+        return QFileDialog::eventFilter(watched, event);
     }
 
 private:
@@ -285,16 +414,16 @@ private:
         details->header()->resizeSections(QHeaderView::ResizeToContents);
     }
 
-    void Refuse(const QString& message)
+    void Refuse(const char* message, const QString& name)
     {
-        QMessageBox refusal(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+        NamingBox refusal(windowTitle(), message, name, QMessageBox::Ok, this);
         Ask(refusal);
     }
 
     bool ConfirmReplace(const QString& name)
     {
-        QMessageBox question(QMessageBox::Warning, windowTitle(),
-            QString::fromLatin1(DialogMessages::ReplaceQuestion).arg(name), QMessageBox::Yes | QMessageBox::No, this);
+        NamingBox question(
+            windowTitle(), DialogMessages::ReplaceQuestion, name, QMessageBox::Yes | QMessageBox::No, this);
         // A stray Enter keeps the old file.
         question.setDefaultButton(QMessageBox::No);
         return Ask(question) == QMessageBox::Yes;
@@ -312,6 +441,7 @@ private:
     }
 
     TSaveDialog::TOptions options_;
+    QList<FilterChoice> choices_;
     PatternFilter* patternFilter_ = nullptr;
     QString chosen_;
 };

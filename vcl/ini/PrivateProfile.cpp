@@ -10,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
@@ -178,21 +179,46 @@ bool ReplaceFile(const std::string& path, std::string_view text, const struct st
 
 enum class Creation { Done, Failed, AlreadyThere };
 
-// The first file under the name: it appears with its whole text, never empty. link() puts the
-// finished copy under the name without replacing what another writer may have put there meanwhile.
+Creation CreationAfter(int failure) { return failure == EEXIST ? Creation::AlreadyThere : Creation::Failed; }
+
+// Renames the copy under the name unless a file stands there, on a file system that cannot do
+// that in one step: under a lock on the folder, which every writer creating a file there takes.
+Creation RenameInLockedFolder(const std::string& copy, const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const FileDescriptor locked = OpenWithoutWaiting(folder, O_RDONLY | O_DIRECTORY);
+    if (!locked.Valid() || !LockExclusive(locked.Get(), std::chrono::steady_clock::now() + ProfileLockWait))
+        return Creation::Failed;
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) return Creation::AlreadyThere;
+    if (errno != ENOENT) return Creation::Failed;
+    return ::rename(copy.c_str(), path.c_str()) == 0 ? Creation::Done : Creation::Failed;
+}
+
+// Puts the finished copy under the name without replacing what another writer may have put there
+// meanwhile: a hard link; else, on a file system without hard links (vfat, some network shares),
+// a rename that refuses to replace; else one under the folder's lock.
+Creation PutUnderName(const std::string& copy, const std::string& path)
+{
+    if (::link(copy.c_str(), path.c_str()) == 0) {
+        ::unlink(copy.c_str());
+        return Creation::Done;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return CreationAfter(errno);
+    if (::renameat2(AT_FDCWD, copy.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return Creation::Done;
+    if (errno != EINVAL && errno != ENOSYS) return CreationAfter(errno);
+    return RenameInLockedFolder(copy, path);
+}
+
+// The first file under the name: it appears with its whole text, never empty.
 Creation CreateNewFile(const std::string& path, std::string_view text)
 {
     const std::optional<std::string> copy = WriteCopy(path, text, nullptr);
     if (!copy) return Creation::Failed;
-    const bool linked = ::link(copy->c_str(), path.c_str()) == 0;
-    const int failure = errno;
-    // A file system without hard links (vfat, some network shares): the finished copy is renamed
-    // under the name instead, still never seen empty.
-    if (!linked && (failure == EPERM || failure == EOPNOTSUPP) && ::rename(copy->c_str(), path.c_str()) == 0)
-        return Creation::Done;
-    ::unlink(copy->c_str());
-    if (linked) return Creation::Done;
-    return failure == EEXIST ? Creation::AlreadyThere : Creation::Failed;
+    const Creation created = PutUnderName(*copy, path);
+    if (created != Creation::Done) ::unlink(copy->c_str());
+    return created;
 }
 
 }  // namespace
@@ -215,7 +241,10 @@ bool WriteProfileString(
     const std::string name = ProfilePath(fileName);
     if (IsBareName(fileName)) MakeDirectories(name.substr(0, name.rfind('/')));
 
-    for (;;) {
+    // A file that another writer made meanwhile is taken in the next round; one that keeps
+    // coming and going under the name (or a file system that says so) does not hold the caller.
+    constexpr int MaxRounds = 100;
+    for (int round = 0; round < MaxRounds; ++round) {
         // The lock is held from the read until the new file stands under the name.
         const std::optional<LockedFile> current = OpenLocked(name);
         if (!current) return false;
@@ -228,6 +257,7 @@ bool WriteProfileString(
         // Another writer made the file meanwhile: the value goes into that one.
         if (created != Creation::AlreadyThere) return created == Creation::Done;
     }
+    return false;
 }
 
 }  // namespace vcl

@@ -72,9 +72,10 @@ std::string ReadProfileString(
 // Sets the key's value, creating the configuration directory (mode 0700), the file, the section
 // and the key as needed. The file is replaced as a whole by renaming a finished copy over it,
 // under an exclusive lock on the file, so neither a crash nor a full disk leaves it torn and
-// writers running at once do not lose each other's keys; its permission bits, owner and group
-// are kept. A new file comes under its name only finished, so that a reader finds no file or
-// its whole first text, never an empty one. A name that is a symbolic link is followed at each write: the file it leads to is
+// writers running at once do not lose each other's keys, also while the first of them creates
+// the file, on a file system without hard links too; its permission bits, owner and group are
+// kept. A new file comes under its name only finished, so that a reader finds no file or its
+// whole first text, never an empty one. A name that is a symbolic link is followed at each write: the file it leads to is
 // replaced (or created, for a link that leads nowhere yet) and the link stays a link.
 // The write does not happen when the file is no regular file, is larger than ProfileFileLimit,
 // may not be written by this user (access() decides), or stays locked by another writer for

@@ -59,10 +59,11 @@ void ModalDriver::Tick()
 {
     QWidget* box = QApplication::activeModalWidget();
     if (!box || !box->isVisible()) return;
-    for (OpenBox& open : open_)
-        if (open.box != box) open.covered = true;
     auto open = std::find_if(open_.begin(), open_.end(), [box](const OpenBox& seen) { return seen.box == box; });
     if (open == open_.end()) {
+        // Only a box that came after them covers the boxes open: the top of the modal stack
+        // seen at one tick says nothing of the order of boxes already seen.
+        for (OpenBox& below : open_) below.covered = true;
         box->installEventFilter(this);
         open = open_.insert(open_.end(), OpenBox{box, {}});
         open->since.start();
@@ -80,7 +81,8 @@ void ModalDriver::Tick()
         return;
     }
     if (open->covered) {
-        // Its answer still runs (it opened the box above and goes on): no new turn yet.
+        // Its answer is still to run, or runs (it opened the box above and goes on): no new
+        // turn yet, which would give it the answer of the box above.
         if (std::find(answering_.begin(), answering_.end(), box) != answering_.end()) return;
         // Back after the box it opened, its answer done: a new turn. Offscreen a dialog is
         // not activated again once its question closes, so this turn does not wait for it.
@@ -105,12 +107,12 @@ void ModalDriver::AnswerNext(QWidget* box)
     if (next_ >= answers_.size()) return;
     // Answered from the event loop, not from inside this tick: an answer may
     // open a further box (a question), which a later tick must be free to answer.
-    QTimer::singleShot(0, this, [this, answer = answers_[next_++], target = QPointer<QWidget>(box)] {
-        if (!target) return;
-        QWidget* answered = target;
-        answering_.push_back(answered);
-        answer(answered);
-        answering_.erase(std::find(answering_.begin(), answering_.end(), answered));
+    // The box counts as answering from now: on a busy machine ticks may come before
+    // the answer runs.
+    answering_.push_back(box);
+    QTimer::singleShot(0, this, [this, answer = answers_[next_++], box, target = QPointer<QWidget>(box)] {
+        if (target && target->isVisible()) answer(target);
+        answering_.erase(std::find(answering_.begin(), answering_.end(), box));
     });
 }
 

@@ -75,7 +75,7 @@ private:
     void TakeTurn(OpenBox& open);
     void AnswerNext(QWidget* box);
     std::vector<OpenBox> open_;
-    // The boxes whose answer is running (it may wait in a box it opened).
+    // The boxes whose answer is to run or running (it may wait in a box it opened).
     std::vector<QWidget*> answering_;
     int timeoutMs_;
 };

@@ -13,15 +13,25 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMap>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include <gtest/gtest-spi.h>
 
+#include <cstdlib>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using vcl::TSaveDialog;
 using vcl::testing::ModalDriver;
@@ -120,6 +130,7 @@ TEST_F(SaveDialog, FilterChoicesListFilesRegardlessOfCase)
     int choiceInForce = -1;
     QStringList underPascal;
     QStringList underAllFiles;
+    QStringList underPascalAgain;
     QString nameAfterChoosing;
     ModalDriver driver({ModalDriver::Then(
         [&](QWidget* dialog) {
@@ -133,6 +144,9 @@ TEST_F(SaveDialog, FilterChoicesListFilesRegardlessOfCase)
             vcl::testing::ChooseFileType(dialog, 1);
             underAllFiles = ListedOnceSettled(dialog, {"a.pas", "B.PAS", "c.txt", "locked.pas", "noext", "sub"});
             nameAfterChoosing = NameShown(dialog);
+            // Back to the first: its patterns again, not those of the choice left.
+            vcl::testing::ChooseFileType(dialog, 0);
+            underPascalAgain = ListedOnceSettled(dialog, {"a.pas", "B.PAS", "locked.pas", "sub"});
         },
         ModalDriver::Key(Qt::Key_Escape))});
 
@@ -142,6 +156,7 @@ TEST_F(SaveDialog, FilterChoicesListFilesRegardlessOfCase)
     EXPECT_EQ(choiceInForce, 0);
     EXPECT_EQ(underPascal, Sorted({"a.pas", "B.PAS", "locked.pas", "sub"}));
     EXPECT_EQ(underAllFiles, Sorted({"a.pas", "B.PAS", "c.txt", "locked.pas", "noext", "sub"}));
+    EXPECT_EQ(underPascalAgain, Sorted({"a.pas", "B.PAS", "locked.pas", "sub"}));
     // Qt alone would have made it "x.*", the extension of the chosen pattern.
     EXPECT_EQ(nameAfterChoosing, QStringLiteral("x.txt"));
 }
@@ -309,6 +324,38 @@ TEST_F(SaveDialog, LastPathIsOfferedAgainAndKeptOnCancel)
     EXPECT_EQ(saveDialog->FileName(), PathInFolder("Unit1.pas"));
 }
 
+// What one save leaves for the next: the name offered stands selected at every save of a session,
+// when the dialog comes and once its folder is read, so that a name typed replaces it.
+TEST_F(SaveDialog, TheNameOfferedStandsSelectedAtEverySave)
+{
+    for (int save = 1; save <= 4; ++save) {
+        SCOPED_TRACE(save);
+        const QString offered = save == 1 ? QString() : QStringLiteral("Unit%1.pas").arg(save - 1);
+        const QString typed = QStringLiteral("Unit%1.pas").arg(save);
+        QString selectedAtFirst;
+        QString selectedOnceRead;
+        ModalDriver driver({[&](QWidget* dialog) {
+            QLineEdit* name = vcl::testing::FileNameBox(dialog);
+            ASSERT_NE(name, nullptr);
+            selectedAtFirst = name->selectedText();
+            const auto read = [&] { return offered.isEmpty() || Listed(dialog).contains(offered); };
+            EXPECT_TRUE(QTest::qWaitFor(read, 3000));
+            selectedOnceRead = name->selectedText();
+            // Typed as a user types: into the box as it stands.
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        }});
+        EXPECT_TRUE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+        EXPECT_EQ(selectedAtFirst, offered);
+        EXPECT_EQ(selectedOnceRead, offered);
+        EXPECT_EQ(saveDialog->FileName(), PathInFolder(typed));
+        // As the writer leaves it, so that the next dialog lists the file it offers.
+        QFile written(InFolder(typed));
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    }
+}
+
 // A last path whose folder is gone: the dialog opens in the current directory.
 TEST_F(SaveDialog, ALastPathWhoseFolderIsGoneOpensTheCurrentDirectory)
 {
@@ -369,6 +416,224 @@ TEST_F(SaveDialog, RefusedNameKeepsTheDialogOpen)
         EXPECT_EQ(driver.Seen()[1].text, QString(c.refusal).replace("{folder}", InFolder("").chopped(1)));
         EXPECT_EQ(nameAfterRefusal, c.typed);
         EXPECT_EQ(saveDialog->FileName(), "");
+    }
+}
+
+namespace {
+
+// A socket bound to a name in the file system, for as long as it lives.
+class BoundSocket {
+public:
+    explicit BoundSocket(const QString& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (fd_ < 0 || static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) return;
+        std::copy(name.begin(), name.end(), address.sun_path);
+        bound_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~BoundSocket()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+    bool Bound() const { return bound_; }
+
+private:
+    int fd_;
+    bool bound_ = false;
+};
+
+// The terminal end of a pseudo-terminal, for as long as it lives.
+class PseudoTerminal {
+public:
+    PseudoTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY))
+    {
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) path_ = ::ptsname(master_);
+    }
+    ~PseudoTerminal()
+    {
+        if (master_ >= 0) ::close(master_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+    QString Path() const { return path_; }
+
+private:
+    int master_;
+    QString path_;
+};
+
+}  // namespace
+
+// A name that takes no file is refused before any replace question, with what it is; a device
+// that takes data as a file does is the writer's to answer.
+TEST_F(SaveDialog, ATargetThatTakesNoFileIsRefusedBeforeTheReplaceQuestion)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(InFolder("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(InFolder("fifo"), InFolder("to-fifo")));
+    const BoundSocket socket(InFolder("socket"));
+    ASSERT_TRUE(socket.Bound());
+    const PseudoTerminal terminal;
+    ASSERT_FALSE(terminal.Path().isEmpty());
+    const QString terminalName = QFileInfo(terminal.Path()).fileName();
+
+    struct Case {
+        QString typed;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"fifo", "fifo is not a regular file.\nChoose another name."},
+        {"to-fifo", "to-fifo is not a regular file.\nChoose another name."},
+        {"socket", "socket is not a regular file.\nChoose another name."},
+        {"/dev/tty", "tty is not a regular file.\nChoose another name."},
+        {terminal.Path(), terminalName + " is not a regular file.\nChoose another name."},
+        {"/dev/full", "full already exists.\nDo you want to replace it?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ModalDriver driver({
+            ModalDriver::TypeFileName(c.typed),
+            ModalDriver::Key(Qt::Key_Escape),  // OK for a refusal, No for the question
+            ModalDriver::Key(Qt::Key_Escape),
+        });
+        EXPECT_FALSE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+        ASSERT_EQ(driver.Seen().size(), 3u);
+        EXPECT_EQ(driver.Seen()[1].text, c.shown);
+        EXPECT_EQ(saveDialog->FileName(), "");
+    }
+}
+
+namespace {
+
+// A chain of folders deeper than a path may be long, made and removed through descriptors.
+class DeepFolder {
+public:
+    DeepFolder(const QString& under, int levels) : path_(under)
+    {
+        const std::string name(200, 'd');
+        int fd = ::open(QFile::encodeName(under).constData(), O_RDONLY | O_DIRECTORY);
+        for (int level = 0; level < levels && fd >= 0; ++level) {
+            made_ += ::mkdirat(fd, name.c_str(), 0700) == 0 ? 1 : 0;
+            const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+            path_ += u'/' + QString::fromStdString(name);
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    ~DeepFolder() { RemoveBelow(QFile::encodeName(path_.left(path_.size() - made_ * 201)).constData(), made_); }
+    DeepFolder(const DeepFolder&) = delete;
+    DeepFolder& operator=(const DeepFolder&) = delete;
+
+    QString Path() const { return path_; }
+    int Made() const { return made_; }
+
+private:
+    static void RemoveBelow(const char* top, int levels)
+    {
+        const std::string name(200, 'd');
+        std::vector<int> fds = {::open(top, O_RDONLY | O_DIRECTORY)};
+        for (int level = 1; level < levels && fds.back() >= 0; ++level)
+            fds.push_back(::openat(fds.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
+        for (auto fd = fds.rbegin(); fd != fds.rend(); ++fd) {
+            if (*fd < 0) continue;
+            ::unlinkat(*fd, name.c_str(), AT_REMOVEDIR);
+            ::close(*fd);
+        }
+    }
+
+    QString path_;
+    int made_ = 0;
+};
+
+}  // namespace
+
+// A name the system cannot take for its length is an invalid name, which the writer reports, not
+// a missing folder.
+TEST_F(SaveDialog, ANameTooLongForTheSystemIsNoMissingFolder)
+{
+    const DeepFolder deep(InFolder("sub"), 21);
+    ASSERT_EQ(deep.Made(), 21);
+    ASSERT_GT(QFile::encodeName(deep.Path()).size(), PATH_MAX);
+    const QString longComponent(300, u'n');
+    const std::vector<QString> cases = {deep.Path() + "/x.pas", InFolder(longComponent + "/x.pas")};
+    for (const QString& typed : cases) {
+        SCOPED_TRACE(typed.size());
+        saveDialog->SetFileName("");
+        ModalDriver driver({[typed](QWidget* dialog) {
+            vcl::testing::FileNameBox(dialog)->setText(typed);
+            ModalDriver::Key(Qt::Key_Return)(dialog);
+        }});
+        EXPECT_TRUE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+        EXPECT_EQ(driver.Seen().size(), 1u);
+        EXPECT_EQ(saveDialog->FileName(), QFile::encodeName(typed).toStdString());
+    }
+}
+
+// A long name in a question or a refusal is cut in its middle: the box stays on the screen and
+// each word of its message fits its width.
+TEST_F(SaveDialog, ALongNameInABoxIsCutToFitTheScreen)
+{
+    const QString longName = "Start" + QString(240, u'x') + "End.pas";
+    {
+        QFile file(InFolder(longName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QString missing = InFolder("First");
+    for (int level = 0; level < 8; ++level) missing += u'/' + QString(200, u'm');
+    missing += "/Last";
+
+    struct Case {
+        QString typed;
+        QString starts;
+        QString ends;
+    };
+    const std::vector<Case> cases = {
+        {longName, "Start", "End.pas already exists.\nDo you want to replace it?"},
+        {missing + "/x.pas", "The folder " + InFolder("").left(8), "/Last does not exist.\nChoose an existing folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ends.toStdString());
+        QString text;
+        QRect box;
+        QRect screen;
+        int widestWord = 0;
+        int labelWidth = 0;
+        ModalDriver driver({
+            [&c](QWidget* dialog) {
+                vcl::testing::FileNameBox(dialog)->setText(c.typed);
+                ModalDriver::Key(Qt::Key_Return)(dialog);
+            },
+            ModalDriver::Then(
+                [&](QWidget* shown) {
+                    const auto* message = qobject_cast<QMessageBox*>(shown);
+                    ASSERT_NE(message, nullptr);
+                    text = message->text();
+                    box = message->frameGeometry();
+                    screen = message->screen()->availableGeometry();
+                    for (const QLabel* label : message->findChildren<QLabel*>()) {
+                        if (label->text() != text) continue;
+                        labelWidth = label->contentsRect().width();
+                        for (const QString& word : text.split(QRegularExpression(QStringLiteral("[ \n]"))))
+                            widestWord = std::max(widestWord, label->fontMetrics().horizontalAdvance(word));
+                    }
+                },
+                ModalDriver::Key(Qt::Key_Escape)),
+            ModalDriver::Key(Qt::Key_Escape),
+        });
+        EXPECT_FALSE(saveDialog->Execute());
+        EXPECT_TRUE(driver.AllAnswered());
+        EXPECT_TRUE(text.startsWith(c.starts)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(c.ends)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
+        EXPECT_LE(box.width(), screen.width());
+        EXPECT_GT(labelWidth, 0);
+        EXPECT_LE(widestWord, labelWidth);
     }
 }
 
