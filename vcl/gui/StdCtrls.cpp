@@ -288,12 +288,34 @@ QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex
 TRadioButton::TRadioButton(QWidget* parent) : TWinControl(parent)
 {
     NameEvents({{"OnClick", &OnClick}});
+    KeepTabStop();
     // toggled(true) also comes for a click or an arrow key that checks this
     // button; a click on the checked button toggles nothing and so raises nothing.
     connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        KeepTabStop();
         if (checked && !settingChecked_) UserInput(OnClick, this);
     });
 }
+
+// Qt makes the button that last had the focus the group's tab stop; the platform makes the
+// checked one, also when our code checked it, so that Tab lands where the arrows move on from.
+void TRadioButton::KeepTabStop()
+{
+    const int policy = isChecked() ? focusPolicy() | Qt::TabFocus : focusPolicy() & ~Qt::TabFocus;
+    setFocusPolicy(static_cast<Qt::FocusPolicy>(policy));
+}
+
+void TRadioButton::focusInEvent(QFocusEvent* event)
+{
+    TWinControl::focusInEvent(event);
+    // Qt has just moved the tab stop of the group to this button.
+    if (QWidget* group = parentWidget())
+        for (TRadioButton* button : group->findChildren<TRadioButton*>(Qt::FindDirectChildrenOnly))
+            button->KeepTabStop();
+}
+
+// The platform's button takes a click anywhere in its box, Qt's only on the indicator and the text.
+bool TRadioButton::hitButton(const QPoint& position) const { return rect().contains(position); }
 
 void TRadioButton::SetChecked(bool checked)
 {

@@ -147,6 +147,8 @@ private:
 
 // A radio button: checking one unchecks its siblings; the button that becomes
 // checked raises OnClick, clicked or set; the unchecked one raises nothing.
+// The checked button of the group is its one tab stop, however it became
+// checked, and a click anywhere in the button's box checks it.
 class TRadioButton : public TWinControl<QRadioButton> {
     Q_OBJECT
 public:
@@ -157,7 +159,13 @@ public:
 
     TNotifyEvent OnClick;
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+
 private:
+    void KeepTabStop();
+
     bool settingChecked_ = false;
 };
 
