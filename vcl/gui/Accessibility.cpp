@@ -337,19 +337,11 @@ public:
     {
         return memo_->cursorForPosition(memo_->viewport()->mapFromGlobal(point)).position();
     }
-    // Left out of it, with a beep, what the memo cannot hold, as when it is typed or pasted.
+    // By the memo's rules, as when it is pasted: what it cannot hold is left out with a beep, what
+    // goes beyond its length is cut off.
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
-        if (memo_->isReadOnly()) return;
-        QString holdable = text;
-        if (!HasWindows1252Code(holdable)) {
-            holdable = WithWindows1252CodesOnly(holdable);
-            Beep();
-        }
-        QTextCursor cursor = memo_->textCursor();
-        cursor.setPosition(std::clamp(startOffset, 0, characterCount()));
-        cursor.setPosition(std::clamp(endOffset, 0, characterCount()), QTextCursor::KeepAnchor);
-        cursor.insertText(holdable);
+        if (!memo_->isReadOnly()) memo_->ReplaceText(startOffset, endOffset, text);
     }
 
 protected:
