@@ -1,6 +1,7 @@
 // One whole job as a user does it: the blinking label typed into the window
 // with keys and clicks only, saved through the real dialog, compared byte for
-// byte; once as given, once with every header value changed.
+// byte; once as given, once with every header value changed; and with keys
+// alone, twice in one session with New between.
 
 #include "WindowFixture.h"
 
