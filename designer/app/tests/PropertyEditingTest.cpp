@@ -476,13 +476,15 @@ TEST_F(PropertyEditing, AnEntryChosenByKeyboardIsLoadedTheFirstOneToo)
     ClickEntry(1);
     ASSERT_TRUE(MainForm->PBox->hasFocus());
     struct Step {
+        const char* name;
         Qt::Key key;
         int selected;
         Property shown;
     };
-    for (const Step& s : std::vector<Step>{{Qt::Key_Up, 0, Color}, {Qt::Key_End, 1, Width}, {Qt::Key_Home, 0, Color},
-             {Qt::Key_Down, 1, Width}, {Qt::Key_PageUp, 0, Color}}) {
-        SCOPED_TRACE(QTest::toString(s.key));
+    for (const Step& s :
+        std::vector<Step>{{"Up", Qt::Key_Up, 0, Color}, {"End", Qt::Key_End, 1, Width},
+            {"Home", Qt::Key_Home, 0, Color}, {"Down", Qt::Key_Down, 1, Width}, {"PageUp", Qt::Key_PageUp, 0, Color}}) {
+        SCOPED_TRACE(s.name);
         QTest::keyClick(MainForm->PBox, s.key);
         EXPECT_EQ(MainForm->PBox->ItemIndex(), s.selected);
         EXPECT_EQ(Shown(), s.shown);
