@@ -126,6 +126,55 @@ private:
     TComboBox* box_;
 };
 
+// The caption as read aloud: "&" marks the mnemonic, "&&" stands for "&".
+QString WithoutMnemonic(const QString& caption)
+{
+    QString read;
+    for (qsizetype at = 0; at < caption.size(); ++at) {
+        if (caption[at] == u'&' && ++at == caption.size()) break;
+        read.append(caption[at]);
+    }
+    return read;
+}
+
+// A radio button reads as Qt's own does, but its box is the whole stored place, where it takes a
+// click (TRadioButton); Qt's reading gives only the indicator and the text.
+class RadioButtonAccessible : public QAccessibleWidget {
+public:
+    explicit RadioButtonAccessible(TRadioButton* button)
+        : QAccessibleWidget(button, QAccessible::RadioButton), button_(button)
+    {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && button_->accessibleName().isEmpty()) return WithoutMnemonic(button_->text());
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button_->isChecked();
+        state.pressed = button_->isDown();
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (button_->isEnabled()) names << toggleAction();
+        return names << QAccessibleWidget::actionNames();
+    }
+    // As a click checks it: a checked button stays checked.
+    void doAction(const QString& action) override
+    {
+        if (action != toggleAction()) QAccessibleWidget::doAction(action);
+        else if (button_->isEnabled()) button_->click();
+    }
+
+private:
+    TRadioButton* button_;
+};
+
 // The text of an edit box or memo read and edited as Qt reads and edits it; a relation to its
 // caption is what Qt's own reading cannot give without a focus target. What assistive technology
 // writes into the box goes in as typed or pasted text does, by the box's own rules.
@@ -288,19 +337,11 @@ public:
     {
         return memo_->cursorForPosition(memo_->viewport()->mapFromGlobal(point)).position();
     }
-    // Left out of it, with a beep, what the memo cannot hold, as when it is typed or pasted.
+    // By the memo's rules, as when it is pasted: what it cannot hold is left out with a beep, what
+    // goes beyond its length is cut off.
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
-        if (memo_->isReadOnly()) return;
-        QString holdable = text;
-        if (!HasWindows1252Code(holdable)) {
-            holdable = WithWindows1252CodesOnly(holdable);
-            Beep();
-        }
-        QTextCursor cursor = memo_->textCursor();
-        cursor.setPosition(std::clamp(startOffset, 0, characterCount()));
-        cursor.setPosition(std::clamp(endOffset, 0, characterCount()), QTextCursor::KeepAnchor);
-        cursor.insertText(holdable);
+        if (!memo_->isReadOnly()) memo_->ReplaceText(startOffset, endOffset, text);
     }
 
 protected:
@@ -345,6 +386,8 @@ QAccessibleInterface* LayerInterface(const QString& className, QObject* object)
     if (className == QLatin1String("vcl::TMemo")) return new MemoAccessible(static_cast<TMemo*>(object));
     if (className == QLatin1String("vcl::TPanel")) return new PanelAccessible(static_cast<TPanel*>(object));
     if (className == QLatin1String("vcl::TComboBox")) return new ComboBoxAccessible(static_cast<TComboBox*>(object));
+    if (className == QLatin1String("vcl::TRadioButton"))
+        return new RadioButtonAccessible(static_cast<TRadioButton*>(object));
     if (className == QLatin1String("vcl::TApplication")) return new ApplicationAccessible;
     return nullptr;
 }

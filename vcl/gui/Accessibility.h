@@ -1,8 +1,8 @@
 #pragma once
 // What assistive technology reads from the layer's controls where Qt's own
 // reading does not fit: a status line as a status line, a combo box by its name,
-// a caption label tied to the control it captions, each control's long hint as
-// its description, and the application by its title.
+// a caption label tied to the control it captions, a radio button by its whole
+// box, each control's long hint as its description, and the application by its title.
 
 #include <functional>
 #include <string>

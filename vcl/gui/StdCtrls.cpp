@@ -9,7 +9,10 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTextCursor>
+#include <QTextDocument>
 
+#include <algorithm>
 #include <memory>
 
 namespace vcl {
@@ -56,11 +59,19 @@ TMemo::TMemo(QWidget* parent) : TWinControl(parent)
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    connect(document(), &QTextDocument::contentsChanged, this, &TMemo::ChooseWrap);
 }
 
 ShortString TMemo::Text() const { return ShortString(ToCrLf(EncodeWindows1252(toPlainText()))); }
 
-void TMemo::SetText(std::string_view text) { setPlainText(DecodeWindows1252(FromCrLf(text))); }
+void TMemo::SetText(std::string_view text)
+{
+    QTextCursor whole(document());
+    whole.select(QTextCursor::Document);
+    const QString taken = Fitting(DecodeWindows1252(FromCrLf(text)), whole);
+    WrapFor(taken);
+    setPlainText(taken);
+}
 
 namespace {
 
@@ -72,27 +83,103 @@ QString Holdable(const QString& text)
     return WithWindows1252CodesOnly(text);
 }
 
+// A line break in whatever form the memo meets it: CR LF, CR, LF, or Qt's paragraph and line
+// separators. It is held as CR LF; at is moved past it.
+bool LineBreakAt(const QString& text, qsizetype& at)
+{
+    const QChar c = text[at];
+    if (c == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n') ++at;
+    return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+int HeldLength(const QString& text)
+{
+    int length = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) length += LineBreakAt(text, at) ? 2 : 1;
+    return length;
+}
+
+// The beginning of text that takes no more than room as held; a line break is never split.
+QString FirstHeld(const QString& text, int room)
+{
+    qsizetype at = 0;
+    for (qsizetype next = 0; next < text.size(); at = ++next) {
+        room -= LineBreakAt(text, next) ? 2 : 1;
+        if (room < 0) break;
+    }
+    return text.first(at);
+}
+
+// A key whose text goes in, as Qt's text controls take one: not with Ctrl alone (AltGr is
+// Ctrl+Alt), not a control character.
+bool TypesText(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) return false;
+    return !event.text().isEmpty() && event.text().front().category() != QChar::Other_Control;
+}
+
+bool StartsALine(const QKeyEvent& event) { return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter; }
+
+// The longest stretch between spaces, tabs and line breaks; a no-break space breaks nothing.
+qsizetype LongestRun(const QString& text)
+{
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        run = text[at] == u' ' || text[at] == u'\t' || LineBreakAt(text, at) ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// No word that a comment of the unit could hold whole is longer.
+constexpr qsizetype LongestWord = ShortString::MaxLength;
+
 }  // namespace
+
+QString TMemo::Fitting(const QString& text, const QTextCursor& replaced) const
+{
+    return FirstHeld(text, MaxLength - HeldLength(toPlainText()) + HeldLength(replaced.selectedText()));
+}
+
+// Qt's word wrap measures an unbroken run again for every line it fills, so that with a long
+// run every key costs the square of its length. A run longer than any word is broken anywhere
+// in either mode; the memo then breaks all its lines anywhere, and a key costs what the text
+// holds. Only the words beside such a run wrap otherwise than on the platform.
+void TMemo::ChooseWrap()
+{
+    const QTextOption::WrapMode mode = LongestRun(document()->toRawText()) > LongestWord
+        ? QTextOption::WrapAnywhere
+        : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode) setWordWrapMode(mode);
+}
+
+// A long run that comes in whole is laid out once, already broken anywhere.
+void TMemo::WrapFor(const QString& incoming)
+{
+    if (LongestRun(incoming) > LongestWord) setWordWrapMode(QTextOption::WrapAnywhere);
+}
 
 void TMemo::keyPressEvent(QKeyEvent* event)
 {
     if (KeyWentDown(*event)) return;
-    if (HasWindows1252Code(event->text())) {
-        QPlainTextEdit::keyPressEvent(event);
-        return;
-    }
     const QString kept = Holdable(event->text());
-    if (!kept.isEmpty()) insertPlainText(kept);
+    // Enter starts a line, held as CR LF: a full memo takes neither a line nor a character more.
+    const QString taken = StartsALine(*event) || TypesText(*event) ? Fitting(kept) : kept;
+    if (taken == event->text()) QPlainTextEdit::keyPressEvent(event);
+    else if (!taken.isEmpty()) insertPlainText(taken);
 }
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (HasWindows1252Code(event->commitString())) {
+    const QString taken = Fitting(Holdable(event->commitString()));
+    if (taken == event->commitString()) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
     QInputMethodEvent kept(event->preeditString(), event->attributes());
-    kept.setCommitString(Holdable(event->commitString()), event->replacementStart(), event->replacementLength());
+    kept.setCommitString(taken, event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&kept);
 }
 
@@ -101,7 +188,21 @@ bool TMemo::canInsertFromMimeData(const QMimeData* source) const { return source
 // Pasted, dropped and middle-click text; its line breaks stay, as CR LF in Text.
 void TMemo::insertFromMimeData(const QMimeData* source)
 {
-    if (source->hasText()) insertPlainText(Holdable(source->text()));
+    if (!source->hasText()) return;
+    const QString taken = Fitting(Holdable(source->text()));
+    WrapFor(taken);
+    insertPlainText(taken);
+}
+
+void TMemo::ReplaceText(int start, int end, const QString& text)
+{
+    const int length = document()->characterCount() - 1;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::clamp(start, 0, length));
+    cursor.setPosition(std::clamp(end, 0, length), QTextCursor::KeepAnchor);
+    const QString taken = Fitting(Holdable(text), cursor);
+    WrapFor(taken);
+    cursor.insertText(taken);
 }
 
 // ---- TComboBox -----------------------------------------------------------
@@ -288,12 +389,34 @@ QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex
 TRadioButton::TRadioButton(QWidget* parent) : TWinControl(parent)
 {
     NameEvents({{"OnClick", &OnClick}});
+    KeepTabStop();
     // toggled(true) also comes for a click or an arrow key that checks this
     // button; a click on the checked button toggles nothing and so raises nothing.
     connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+        KeepTabStop();
         if (checked && !settingChecked_) UserInput(OnClick, this);
     });
 }
+
+// Qt makes the button that last had the focus the group's tab stop; the platform makes the
+// checked one, also when our code checked it, so that Tab lands where the arrows move on from.
+void TRadioButton::KeepTabStop()
+{
+    const int policy = isChecked() ? focusPolicy() | Qt::TabFocus : focusPolicy() & ~Qt::TabFocus;
+    setFocusPolicy(static_cast<Qt::FocusPolicy>(policy));
+}
+
+void TRadioButton::focusInEvent(QFocusEvent* event)
+{
+    TWinControl::focusInEvent(event);
+    // Qt has just moved the tab stop of the group to this button.
+    if (QWidget* group = parentWidget())
+        for (TRadioButton* button : group->findChildren<TRadioButton*>(Qt::FindDirectChildrenOnly))
+            button->KeepTabStop();
+}
+
+// The platform's button takes a click anywhere in its box, Qt's only on the indicator and the text.
+bool TRadioButton::hitButton(const QPoint& position) const { return rect().contains(position); }
 
 void TRadioButton::SetChecked(bool checked)
 {

@@ -36,20 +36,34 @@ public:
 
 // A multi-line, word-wrapping text box; Tab moves the focus on, Enter starts
 // a new line. Its text has CR LF between lines. Characters without a
-// Windows-1252 code are left out with a beep, however they arrive.
+// Windows-1252 code are left out with a beep, however they arrive; what goes
+// beyond MaxLength is cut off, as a one-line box cuts what goes beyond its own.
 class TMemo : public TWinControl<QPlainTextEdit> {
     Q_OBJECT
 public:
+    // What the platform's multi-line box held: its text with CR LF between lines, as Text has it.
+    static constexpr int MaxLength = 32767;
+
     explicit TMemo(QWidget* parent = nullptr);
 
     ShortString Text() const;
     void SetText(std::string_view text);
+
+    // Puts text in place of the characters from start to end, as a paste puts it in.
+    void ReplaceText(int start, int end, const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    // What of text fits in place of what the cursor selects.
+    QString Fitting(const QString& text, const QTextCursor& replaced) const;
+    QString Fitting(const QString& text) const { return Fitting(text, textCursor()); }
+    void ChooseWrap();
+    void WrapFor(const QString& incoming);
 };
 
 class TComboBox;
@@ -147,6 +161,8 @@ private:
 
 // A radio button: checking one unchecks its siblings; the button that becomes
 // checked raises OnClick, clicked or set; the unchecked one raises nothing.
+// The checked button of the group is its one tab stop, however it became
+// checked, and a click anywhere in the button's box checks it.
 class TRadioButton : public TWinControl<QRadioButton> {
     Q_OBJECT
 public:
@@ -157,7 +173,13 @@ public:
 
     TNotifyEvent OnClick;
 
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+
 private:
+    void KeepTabStop();
+
     bool settingChecked_ = false;
 };
 

@@ -234,3 +234,15 @@ TEST_F(AccessibleNamesTest, TheStatusLineReadsAsOneWithItsText)
     EXPECT_EQ(statusLine->accessibleName(), QStringLiteral("Enter the new component name here"));
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Enter the new component name here"));
 }
+
+// A screen reader is given the box where the button takes a click: its whole stored place.
+TEST_F(AccessibleNamesTest, TheRadioButtonsReadWithTheirWholeStoredBox)
+{
+    const int dpi = MainForm->ScreenDpi();
+    for (vcl::TRadioButton* button : {MainForm->BPublish, MainForm->BPublic}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QRect box = QAccessible::queryAccessibleInterface(button)->rect();
+        EXPECT_EQ(box, QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+        EXPECT_EQ(box.size(), QSize(vcl::TForm::Scaled(113, dpi), vcl::TForm::Scaled(17, dpi)));
+    }
+}

@@ -1,6 +1,7 @@
 // One whole job as a user does it: the blinking label typed into the window
 // with keys and clicks only, saved through the real dialog, compared byte for
-// byte; once as given, once with every header value changed.
+// byte; once as given, once with every header value changed; and with keys
+// alone, twice in one session with New between.
 
 #include "WindowFixture.h"
 
@@ -123,3 +124,97 @@ TEST_P(EndToEnd, TheUnitTypedAndSavedHoldsEveryValueTypedByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(EveryHeader, EndToEnd, ::testing::ValuesIn(Headers),
     [](const ::testing::TestParamInfo<Header>& h) { return std::string(h.param.what); });
+
+namespace {
+
+std::string FocusedName()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName().toStdString() : "no control";
+}
+
+// Keys for the control that has the focus, as the keyboard sends them.
+void Keys(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+// Tab on to the control named, which must be the next one; a combo box has its edit field focused.
+void TabTo(const char* control)
+{
+    Key(Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && qobject_cast<vcl::TComboBox*>(focus->parentWidget())) focus = focus->parentWidget();
+    ASSERT_EQ(focus ? focus->objectName().toStdString() : "no control", control);
+}
+
+// The worked example with keys only, from CName focused and empty: Tab selects what a box holds,
+// so that the keys replace it; Enter adds; the arrow moves the choice to Public.
+void TypeTheWorkedExampleByKeyboard()
+{
+    ASSERT_EQ(FocusedName(), "CName");
+    Keys("TBlinkLabel");
+    ASSERT_NO_FATAL_FAILURE(TabTo("CBase"));
+    Keys("TGraphicControl");
+    ASSERT_NO_FATAL_FAILURE(TabTo("CGroup"));
+    ASSERT_NO_FATAL_FAILURE(TabTo("CComment"));
+    Keys("Blinking label");
+    ASSERT_NO_FATAL_FAILURE(TabTo("CProp"));
+    Keys("Interval");
+    ASSERT_NO_FATAL_FAILURE(TabTo("PType"));
+    Keys("Integer");
+    ASSERT_NO_FATAL_FAILURE(TabTo("PRead"));
+    ASSERT_NO_FATAL_FAILURE(TabTo("PWrite"));
+    Keys("SetInterval");
+    ASSERT_NO_FATAL_FAILURE(TabTo("PDefault"));
+    Keys("500");
+    Key(Qt::Key_Return);
+
+    ASSERT_EQ(FocusedName(), "CProp");
+    Keys("Running");
+    ASSERT_NO_FATAL_FAILURE(TabTo("PType"));
+    Keys("Boolean");
+    ASSERT_NO_FATAL_FAILURE(TabTo("PRead"));
+    Keys("GetRunning");
+    ASSERT_NO_FATAL_FAILURE(TabTo("PWrite"));
+    Key(Qt::Key_Backspace);
+    ASSERT_NO_FATAL_FAILURE(TabTo("PDefault"));
+    // Into the radio pair, on its checked button, and the arrow to Public: the keys go on as a
+    // user's would wherever the focus landed, so that the unit shows what they did.
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(FocusedName(), "BPublish");
+    Key(Qt::Key_Down);
+    EXPECT_EQ(FocusedName(), "BPublic");
+    Key(Qt::Key_Return);
+}
+
+QByteArray SavedAs(const QString& path)
+{
+    vcl::testing::ModalDriver driver({vcl::testing::ModalDriver::TypeFileName(path)});
+    MainForm->SaveItem->trigger();
+    EXPECT_TRUE(driver.AllAnswered());
+    return torwick::testing::FileBytes(path);
+}
+
+}  // namespace
+
+// What the first job left (the focus last on Public, which New checks off again) does not
+// change what the same keys do the second time.
+TEST_F(WindowTest, TheWorkedExampleTypedByKeyboardTwiceWithNewBetweenSavesTheSameUnit)
+{
+    for (const char* round : {"first", "second"}) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(TypeTheWorkedExampleByKeyboard());
+        QTemporaryDir target;
+        const QByteArray written = SavedAs(target.filePath(QStringLiteral("BLINK.PAS")));
+        EXPECT_EQ(written, BlinkUnit()) << written.toStdString();
+
+        vcl::testing::ModalDriver driver({vcl::testing::ModalDriver::Click("&Yes")});
+        MainForm->New1->trigger();
+        ASSERT_TRUE(driver.AllAnswered());
+        // The reset disabled CProp, which had the focus: keys go nowhere until Tab.
+        ASSERT_EQ(FocusedName(), "no control");
+        QTest::keyClick(MainForm, Qt::Key_Tab);
+    }
+}

@@ -1,5 +1,5 @@
-// Where the focus goes when the focused control is disabled, and what the
-// status line shows once a modal box or dialog has closed.
+// Where the focus goes when the focused control is disabled, where Tab enters the radio pair
+// after a handler checked one of it, and what the status line shows once a modal box or dialog has closed.
 
 #include "WindowFixture.h"
 
@@ -174,3 +174,111 @@ TEST_F(WindowTest, AfterABoxIsAnsweredByAClickTheStatusLineShowsTheHintUnderTheB
     const QWidget* under = MainForm->childAt(MainForm->mapFromGlobal(buttonPlace));
     EXPECT_EQ(StatusLine(), QString::fromStdString(vcl::LongHintAt(under ? under : MainForm)));
 }
+
+namespace {
+
+std::string FocusedName()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName().toStdString() : "no control";
+}
+
+// From PDefault into the radio pair, and the arrow key: the user's way to Public.
+void ChoosePublicByKeyboard()
+{
+    QTest::mouseClick(MainForm->PDefault, Qt::LeftButton);
+    QTest::keyClick(MainForm->PDefault, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_TRUE(MainForm->BPublic->Checked());
+    ASSERT_EQ(FocusedName(), "BPublic");
+}
+
+void ClickEntry(int position)
+{
+    vcl::TListBox* box = MainForm->PBox;
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(box->model()->index(position, 0)).center());
+}
+
+struct TabStopCase {
+    const char* what;
+    std::function<void()> leave;  // the session before, ending with the property group enabled
+    bool published;               // the choice it leaves checked
+};
+
+void PrintTo(const TabStopCase& c, std::ostream* out) { *out << c.what; }
+
+const std::vector<TabStopCase> TabStopCases = {
+    {"AtStart", [] { TypeANameAndAProperty(); }, true},
+    // New checks "Published" again while the user's last tab stop was Public.
+    {"PublicByKeyboardThenNew",
+        [] {
+            TypeANameAndAProperty();
+            ASSERT_NO_FATAL_FAILURE(ChoosePublicByKeyboard());
+            ModalDriver driver({ModalDriver::Click("&Yes")});
+            MainForm->New1->trigger();
+            ASSERT_TRUE(driver.AllAnswered());
+            ASSERT_TRUE(MainForm->BPublish->Checked());
+            TypeANameAndAProperty();
+        },
+        true},
+    // A click in the list loads a published entry while the user was on Public.
+    {"PublicByKeyboardThenAPublishedEntryLoaded",
+        [] {
+            TypeANameAndAProperty();
+            QTest::mouseClick(MainForm->PAdd, Qt::LeftButton);  // Color, published
+            QTest::keyClicks(MainForm->CProp, "Width");
+            ASSERT_NO_FATAL_FAILURE(ChoosePublicByKeyboard());
+            QTest::keyClick(MainForm->BPublic, Qt::Key_Return);  // Width, public
+            ClickEntry(0);
+            ASSERT_EQ(MainForm->CProp->Text(), "Color");
+        },
+        true},
+    // And the other way round: a public entry loaded while the user was on Published.
+    {"PublishedThenAPublicEntryLoaded",
+        [] {
+            TypeANameAndAProperty();
+            QTest::mouseClick(MainForm->BPublic, Qt::LeftButton);
+            QTest::mouseClick(MainForm->PAdd, Qt::LeftButton);  // Color, public
+            QTest::keyClicks(MainForm->CProp, "Width");
+            QTest::mouseClick(MainForm->BPublish, Qt::LeftButton);
+            QTest::mouseClick(MainForm->PAdd, Qt::LeftButton);  // Width, published
+            ClickEntry(0);
+            ASSERT_EQ(MainForm->CProp->Text(), "Color");
+        },
+        false},
+};
+
+class RadioTabStop : public WindowTest, public ::testing::WithParamInterface<TabStopCase> {};
+
+}  // namespace
+
+// The checked button is the pair's one tab stop, whether the user or a handler checked it; the
+// arrow from there moves the choice, and what is stored is what the pair shows.
+TEST_P(RadioTabStop, TabIntoThePairLandsOnTheCheckedButton)
+{
+    ASSERT_NO_FATAL_FAILURE(GetParam().leave());
+    const bool published = GetParam().published;
+    ASSERT_EQ(MainForm->BPublish->Checked(), published);
+    const std::string checked = published ? "BPublish" : "BPublic";
+
+    QTest::mouseClick(MainForm->PDefault, Qt::LeftButton);
+    QTest::keyClick(MainForm->PDefault, Qt::Key_Tab);
+    EXPECT_EQ(FocusedName(), checked);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(FocusedName(), "PAdd");
+    QTest::keyClick(MainForm->PAdd, Qt::Key_Backtab);
+    EXPECT_EQ(FocusedName(), checked);
+
+    QTest::keyClick(QApplication::focusWidget(), published ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(MainForm->BPublish->Checked(), !published);
+    EXPECT_EQ(FocusedName(), published ? "BPublic" : "BPublish");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const torwick::PropertyList& list = MainForm->Component().Properties;
+    const int added = MainForm->PBox->ItemIndex();
+    ASSERT_GE(added, 0);
+    EXPECT_EQ(list.EntryAt(added).Label, MainForm->CProp->Text());
+    EXPECT_EQ(list.EntryAt(added).Values.IsPublished, !published);
+}
+
+INSTANTIATE_TEST_SUITE_P(FocusAndStatus, RadioTabStop, ::testing::ValuesIn(TabStopCases),
+    [](const ::testing::TestParamInfo<TabStopCase>& c) { return std::string(c.param.what); });

@@ -466,3 +466,53 @@ TEST_F(PropertyEditing, AddToAFullListReportsItAndLeavesListSelectionAndFocus)
     EXPECT_TRUE(MainForm->PRead->hasFocus());
     EXPECT_FALSE(MainForm->CProp->hasSelectedText());
 }
+
+// Every entry can be chosen from the keyboard, the first one too: the keys that move the
+// selection load the entry as a click does, and Remove then takes the entry shown.
+TEST_F(PropertyEditing, AnEntryChosenByKeyboardIsLoadedTheFirstOneToo)
+{
+    AddProperty(Color);
+    AddProperty(Width);
+    ClickEntry(1);
+    ASSERT_TRUE(MainForm->PBox->hasFocus());
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        int selected;
+        Property shown;
+    };
+    for (const Step& s :
+        std::vector<Step>{{"Up", Qt::Key_Up, 0, Color}, {"End", Qt::Key_End, 1, Width},
+            {"Home", Qt::Key_Home, 0, Color}, {"Down", Qt::Key_Down, 1, Width}, {"PageUp", Qt::Key_PageUp, 0, Color}}) {
+        SCOPED_TRACE(s.name);
+        QTest::keyClick(MainForm->PBox, s.key);
+        EXPECT_EQ(MainForm->PBox->ItemIndex(), s.selected);
+        EXPECT_EQ(Shown(), s.shown);
+        EXPECT_EQ(AllStored(), (std::vector<Property>{Color, Width}));
+    }
+    Click(MainForm->PRemove);
+    EXPECT_EQ(Listed(), std::vector<std::string>{"Width"});
+    EXPECT_EQ(AllStored(), std::vector<Property>{Width});
+}
+
+// The platform's radio button takes a click anywhere in its stored box, not only on the
+// indicator and the caption: 75 of the 113 pixels into "Public" is right of its text.
+TEST_F(PropertyEditing, AClickAnywhereInARadioButtonsStoredBoxChecksIt)
+{
+    AddProperty(Color);
+    struct Point {
+        vcl::TRadioButton* button;
+        int x;  // pixels into the stored box of 113 x 17
+        int y;
+    };
+    for (const Point& p : std::vector<Point>{{MainForm->BPublic, 75, 8}, {MainForm->BPublish, 112, 8},
+             {MainForm->BPublic, 112, 16}, {MainForm->BPublish, 90, 0}}) {
+        SCOPED_TRACE(p.button->objectName().toStdString() + " " + std::to_string(p.x));
+        const QPoint at(p.x * p.button->width() / 113, p.y * p.button->height() / 17);
+        ASSERT_TRUE(p.button->rect().contains(at));
+        QTest::mouseClick(p.button, Qt::LeftButton, {}, at);
+        EXPECT_TRUE(p.button->Checked());
+        // The live update took it.
+        EXPECT_EQ(Stored(0).published, p.button == MainForm->BPublish);
+    }
+}

@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +23,13 @@ QStringList Strings(std::initializer_list<const char*> items)
     QStringList list;
     for (const char* item : items) list << QString::fromLatin1(item);
     return list;
+}
+
+// The focused control by name, so that a failure says where the focus went.
+std::string Focused()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName().toStdString() : "no control";
 }
 
 }  // namespace
@@ -168,6 +176,107 @@ TEST_F(GuiLayer, RadioRaisesClickWhenItBecomesChecked)
         EXPECT_EQ(form->Radio1->Checked(), c.firstChecked);
         EXPECT_EQ(form->Radio2->Checked(), c.secondChecked);
     }
+}
+
+// Tab into the pair lands on the checked button, from before it and from after it, whoever checked it.
+TEST_F(GuiLayer, TheCheckedRadioButtonIsTheTabStopOfItsGroup)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TestForm&)> step;
+        bool firstChecked;
+    };
+    const std::vector<Case> cases = {
+        {"as built", [](TestForm&) {}, true},
+        // The user was on the first; our code checks the second.
+        {"set after the user was on the other",
+            [](TestForm& f) {
+                QTest::keyClick(f.Memo1, Qt::Key_Tab);
+                ASSERT_EQ(Focused(), "Radio1");
+                f.Radio2->SetChecked(true);
+            },
+            false},
+        // The user moved to the second by an arrow key; our code checks the first again.
+        {"set back after an arrow key",
+            [](TestForm& f) {
+                f.Radio1->setFocus();
+                QTest::keyClick(f.Radio1, Qt::Key_Down);
+                ASSERT_TRUE(f.Radio2->Checked());
+                f.Radio1->SetChecked(true);
+            },
+            true},
+        {"arrow key",
+            [](TestForm& f) {
+                f.Radio1->setFocus();
+                QTest::keyClick(f.Radio1, Qt::Key_Down);
+            },
+            false},
+        {"clicked", [](TestForm& f) { QTest::mouseClick(f.Radio2, Qt::LeftButton); }, false},
+        // Pressed, then released off the button: it has the focus, but it is not checked.
+        {"pressed and left",
+            [](TestForm& f) {
+                QTest::mousePress(f.Radio2, Qt::LeftButton);
+                QTest::mouseRelease(f.Radio2, Qt::LeftButton, {}, QPoint(-5, -5));
+                ASSERT_EQ(Focused(), "Radio2");
+            },
+            true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->Radio1->SetChecked(true);
+        form->Memo1->setFocus();
+        ASSERT_NO_FATAL_FAILURE(c.step(*form));
+        ASSERT_EQ(form->Radio1->Checked(), c.firstChecked);
+        QWidget* checked = c.firstChecked ? form->Radio1 : form->Radio2;
+        form->Memo1->setFocus();
+        QTest::keyClick(form->Memo1, Qt::Key_Tab);
+        EXPECT_EQ(Focused(), checked->objectName().toStdString());
+        QTest::keyClick(checked, Qt::Key_Tab);
+        EXPECT_EQ(Focused(), "List1");
+        QTest::keyClick(form->List1, Qt::Key_Backtab);
+        EXPECT_EQ(Focused(), checked->objectName().toStdString());
+    }
+}
+
+// The whole box takes the click and is what assistive technology is given, not only the
+// indicator and the caption; "Two" is far narrower than the box.
+TEST_F(GuiLayer, ARadioButtonTakesAClickAnywhereInItsBoxAndReadsWithTheWholeBox)
+{
+    vcl::TRadioButton& button = *form->Radio2;
+    const QRect box = button.rect();
+    ASSERT_GT(box.width(), button.fontMetrics().horizontalAdvance(button.text()) * 3);
+    for (const QPoint& point : {QPoint(box.right(), box.center().y()), box.topRight(), box.bottomRight(),
+             QPoint(box.width() * 3 / 4, box.bottom())}) {
+        SCOPED_TRACE(std::to_string(point.x()) + "," + std::to_string(point.y()));
+        form->Radio1->SetChecked(true);
+        form->Log.clear();
+        QTest::mouseClick(&button, Qt::LeftButton, {}, point);
+        EXPECT_TRUE(button.Checked());
+        EXPECT_EQ(Ran("RadioClick"), Strings({"RadioClick(Radio2)"}));
+    }
+
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(reading->rect(), QRect(button.mapToGlobal(QPoint(0, 0)), button.size()));
+    // Otherwise it reads as a radio button does.
+    EXPECT_EQ(reading->role(), QAccessible::RadioButton);
+    EXPECT_EQ(reading->text(QAccessible::Name), QStringLiteral("Two"));
+    EXPECT_TRUE(reading->state().checkable);
+    EXPECT_TRUE(reading->state().checked);
+    form->Radio1->SetChecked(true);
+    EXPECT_FALSE(reading->state().checked);
+    // Its action checks it as a click does; on the checked button it changes nothing.
+    form->Log.clear();
+    QAccessibleActionInterface* action = reading->actionInterface();
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    action->doAction(QAccessibleActionInterface::toggleAction());
+    action->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(button.Checked());
+    EXPECT_EQ(Ran("RadioClick"), Strings({"RadioClick(Radio2)"}));
+    // A mnemonic is not read.
+    button.setText(QStringLiteral("T&wo && more"));
+    EXPECT_EQ(reading->text(QAccessible::Name), QStringLiteral("Two & more"));
 }
 
 TEST_F(GuiLayer, ListBoxRaisesClickOnlyForTheUsersSelection)

@@ -8,6 +8,7 @@
 
 #include "Windows1252Text.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -17,7 +18,8 @@
 namespace {
 
 // KeyText: one key press that carries the whole text, as a compose sequence or a dead key gives.
-enum class Way { Typed, KeyText, Pasted, Dropped, Inserted, InputMethod, Set };
+// Enter: the key alone, the text unused. Written: by assistive technology, at the cursor.
+enum class Way { Typed, KeyText, Pasted, Dropped, Inserted, InputMethod, Set, Enter, Written };
 
 struct IncomingCase {
     const char* what;
@@ -87,30 +89,28 @@ const std::vector<IncomingCase> IncomingCases = {
     {"MemoKeyTextNone", "Memo1", Way::KeyText, "łż", "", 1, 0},
 };
 
-class IncomingText : public GuiLayer, public ::testing::WithParamInterface<IncomingCase> {
+// Gives a box text in one of the ways; the box by name: "Edit1", "Combo1" or "Memo1".
+class TextGiving : public GuiLayer {
 protected:
     // The widget that takes the text: the line edit of a combo box, the viewport of the memo for a drop.
-    QWidget* Target(Way way) const
+    QWidget* Target(const std::string& box, Way way) const
     {
-        const std::string box = GetParam().box;
         const bool dropped = way == Way::Dropped;
         if (box == "Combo1") return dropped ? static_cast<QWidget*>(form->Combo1->lineEdit()) : form->Combo1;
         if (box == "Memo1") return dropped ? form->Memo1->viewport() : static_cast<QWidget*>(form->Memo1);
         return form->Edit1;
     }
 
-    std::string Shown() const
+    std::string Shown(const std::string& box) const
     {
-        const std::string box = GetParam().box;
         if (box == "Combo1") return form->Combo1->Text().Str();
         if (box == "Memo1") return form->Memo1->Text().Str();
         return form->Edit1->Text().Str();
     }
 
-    void Give(Way way, const QString& text)
+    void Give(const std::string& box, Way way, const QString& text)
     {
-        const std::string box = GetParam().box;
-        QWidget* target = Target(way);
+        QWidget* target = Target(box, way);
         switch (way) {
         case Way::Typed:
             Type(target, text);
@@ -139,6 +139,15 @@ protected:
             QApplication::sendEvent(target, &commit);
             break;
         }
+        case Way::Enter:
+            QTest::keyClick(target, Qt::Key_Return);
+            break;
+        case Way::Written: {
+            QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(target);
+            ASSERT_NE(reading->editableTextInterface(), nullptr);
+            reading->editableTextInterface()->insertText(reading->textInterface()->cursorPosition(), text);
+            break;
+        }
         case Way::Set:
             const std::string bytes = vcl::EncodeWindows1252(text);
             if (box == "Combo1") form->Combo1->SetText(bytes);
@@ -151,6 +160,8 @@ protected:
     torwick::testing::BeepCounter beeps;
 };
 
+class IncomingText : public TextGiving, public ::testing::WithParamInterface<IncomingCase> {};
+
 }  // namespace
 
 TEST_P(IncomingText, OneLineBoxesHoldNoLineBreakAndCharactersWithoutACodeAreLeftOutWithABeep)
@@ -160,8 +171,8 @@ TEST_P(IncomingText, OneLineBoxesHoldNoLineBreakAndCharactersWithoutACodeAreLeft
     box->setFocus();
     ASSERT_TRUE(box->hasFocus());
     form->Log.clear();
-    ASSERT_NO_FATAL_FAILURE(Give(c.way, QString::fromUtf8(c.given)));
-    EXPECT_EQ(Shown(), c.shown);
+    ASSERT_NO_FATAL_FAILURE(Give(c.box, c.way, QString::fromUtf8(c.given)));
+    EXPECT_EQ(Shown(c.box), c.shown);
     EXPECT_EQ(beeps.Count(), c.beeps);
     EXPECT_EQ(Ran(QString::fromLatin1(c.box) + "Change").size(), c.changes);
 }
@@ -206,4 +217,148 @@ TEST_F(GuiLayer, APastedLineGoesInAtTheCursorUpToItsLineBreak)
     QGuiApplication::clipboard()->setText(QString::fromUtf8("中Z\r\nW"));
     QTest::keyClick(form->Edit1, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(form->Edit1->Text(), "Zy");
+}
+
+namespace {
+
+// The room a box has left: it holds this many "x" with the cursor at the end, then takes the text.
+struct LengthCase {
+    const char* what;
+    const char* box;
+    Way way;
+    int held;
+    QString given;
+    QString kept;  // what of it stands in the box afterwards; the memo's line breaks as "\n"
+};
+
+void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.what; }
+
+constexpr int Full = vcl::TMemo::MaxLength;
+
+const std::vector<LengthCase> LengthCases = {
+    // The one-line box as Qt keeps it: the beginning of what comes, as much as fits; no beep.
+    {"EditPastedLongLine", "Edit1", Way::Pasted, 0, QString(40000, u'y'), QString(Full, u'y')},
+    {"EditPastedIntoTheRoomLeft", "Edit1", Way::Pasted, Full - 7, "abcdefghij", "abcdefg"},
+    {"EditTypedWhenFull", "Edit1", Way::Typed, Full, "yz", ""},
+    // The memo cuts the same way.
+    {"MemoPastedLongLine", "Memo1", Way::Pasted, 0, QString(40000, u'y'), QString(Full, u'y')},
+    {"MemoPastedIntoTheRoomLeft", "Memo1", Way::Pasted, Full - 7, "abcdefghij", "abcdefg"},
+    {"MemoDroppedIntoTheRoomLeft", "Memo1", Way::Dropped, Full - 2, "abc", "ab"},
+    {"MemoInputMethodIntoTheRoomLeft", "Memo1", Way::InputMethod, Full - 2, "abc", "ab"},
+    {"MemoWrittenIntoTheRoomLeft", "Memo1", Way::Written, Full - 2, "abc", "ab"},
+    {"MemoKeyTextIntoTheRoomLeft", "Memo1", Way::KeyText, Full - 1, "\u00E4\u00E9", "\u00E4"},
+    {"MemoTypedIntoTheLastPlace", "Memo1", Way::Typed, Full - 1, "yz", "y"},
+    {"MemoTypedWhenFull", "Memo1", Way::Typed, Full, "yz", ""},
+    {"MemoSetLongText", "Memo1", Way::Set, 0, "ab\r\n" + QString(40000, u'y'), "ab\n" + QString(Full - 4, u'y')},
+    // A line break is held as CR LF, so it takes two places, and it is never split.
+    {"MemoPastedLineBreakFits", "Memo1", Way::Pasted, Full - 4, "ab\ncd", "ab\n"},
+    {"MemoPastedCrLfFits", "Memo1", Way::Pasted, Full - 4, "ab\r\ncd", "ab\n"},
+    {"MemoPastedLineBreakDoesNotFit", "Memo1", Way::Pasted, Full - 3, "ab\ncd", "ab"},
+    {"MemoEnterWithTwoLeft", "Memo1", Way::Enter, Full - 2, "", "\n"},
+    {"MemoEnterWithOneLeft", "Memo1", Way::Enter, Full - 1, "", ""},
+};
+
+class TextLength : public TextGiving, public ::testing::WithParamInterface<LengthCase> {};
+
+// The box's text as its Text holds it, whole: a line break as CR LF.
+QString Held(TestForm& form, const std::string& box)
+{
+    if (box == "Memo1") return form.Memo1->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+    return form.Edit1->text();
+}
+
+}  // namespace
+
+TEST_P(TextLength, ABoxTakesNoMoreThanItsLengthAndTheMemoCutsAsTheOneLineBoxDoes)
+{
+    const LengthCase& c = GetParam();
+    if (c.held > 0) {
+        if (std::string(c.box) == "Memo1") {
+            form->Memo1->SetText(std::string(static_cast<std::size_t>(c.held), 'x'));
+            form->Memo1->moveCursor(QTextCursor::End);
+        } else {
+            form->Edit1->SetText(std::string(static_cast<std::size_t>(c.held), 'x'));
+        }
+    }
+    QWidget* box = form->findChild<QWidget*>(c.box);
+    box->setFocus();
+    ASSERT_NO_FATAL_FAILURE(Give(c.box, c.way, c.given));
+
+    const QString held = Held(*form, c.box);
+    QString kept = held;
+    kept.remove(u'x').replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // The texts run to thousands of characters: a failure shows their lengths and ends.
+    EXPECT_TRUE(kept == c.kept) << kept.size() << " kept, ending " << kept.right(12).toStdString();
+    EXPECT_EQ(held.size(), c.held + QString(c.kept).replace(u'\n', QStringLiteral("\r\n")).size());
+    EXPECT_LE(held.size(), Full);
+    EXPECT_EQ(beeps.Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, TextLength, ::testing::ValuesIn(LengthCases),
+    [](const ::testing::TestParamInfo<LengthCase>& c) { return std::string(c.param.what); });
+
+// Over a selection the room is what the box holds without it, as a paste replaces it.
+TEST_F(TextGiving, AFullBoxTakesAPasteInPlaceOfTheSelectionAsFarAsTheSelectionGoes)
+{
+    form->Edit1->SetText(std::string(Full, 'x'));
+    form->Edit1->setFocus();
+    form->Edit1->setSelection(10, 3);
+    Give("Edit1", Way::Pasted, "abcdef");
+    EXPECT_EQ(form->Edit1->text(), QString(10, u'x') + "abc" + QString(Full - 13, u'x'));
+
+    form->Memo1->SetText(std::string(Full - 2, 'x') + "\r\n");
+    form->Memo1->setFocus();
+    QTextCursor cursor = form->Memo1->textCursor();
+    cursor.setPosition(10);
+    cursor.setPosition(13, QTextCursor::KeepAnchor);
+    form->Memo1->setTextCursor(cursor);
+    Give("Memo1", Way::Pasted, "abcdef");
+    EXPECT_EQ(form->Memo1->toPlainText(), QString(10, u'x') + "abc" + QString(Full - 15, u'x') + "\n");
+    EXPECT_EQ(beeps.Count(), 0);
+}
+
+// A run without a space longer than any word (255 characters) is broken anywhere in either mode;
+// the memo then breaks all its lines anywhere, and goes back to words once no such run is left.
+TEST_F(GuiLayer, TheMemoWrapsAtWordsUnlessARunLongerThanAnyWordIsHeld)
+{
+    const std::string run255(255, 'x');
+    struct Case {
+        const char* what;
+        std::string text;
+        bool anywhere;
+    };
+    const std::vector<Case> cases = {
+        {"a comment", "Blinking label", false},
+        {"the longest word", run255, false},
+        {"longer than any word", run255 + "x", true},
+        {"split by a space", run255 + " x", false},
+        {"split by a tab", run255 + "\tx", false},
+        {"split by a line break", run255 + "\r\nx", false},
+        {"joined by a no-break space", run255 + "\xA0x", true},
+        {"on a later line", "Blinking label\r\n" + run255 + "x", true},
+    };
+    vcl::TMemo& memo = *form->Memo1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        memo.SetText(c.text);
+        EXPECT_EQ(
+            memo.wordWrapMode(), c.anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    }
+    // Typed and pasted as well: a space typed into the run ends it, a paste brings one.
+    memo.SetText(run255);
+    memo.setFocus();
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClick(&memo, Qt::Key_Y);
+    EXPECT_EQ(memo.wordWrapMode(), QTextOption::WrapAnywhere);
+    memo.moveCursor(QTextCursor::Left);
+    QTest::keyClick(&memo, Qt::Key_Space);
+    EXPECT_EQ(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QGuiApplication::clipboard()->setText(QString(300, u'z'));
+    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(memo.wordWrapMode(), QTextOption::WrapAnywhere);
+    // The pasted run selected back to the space before it, and erased.
+    QTest::keyClick(&memo, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&memo, Qt::Key_Backspace);
+    ASSERT_EQ(memo.toPlainText().toStdString(), run255 + " y");
+    EXPECT_EQ(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
