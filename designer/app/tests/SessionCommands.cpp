@@ -291,6 +291,12 @@ std::string Differences(const SessionModel& model, SessionWindow& window)
     return d.Text();
 }
 
+namespace {
+std::size_t commandsRun = 0;
+}  // namespace
+
+std::size_t CommandsRun() { return commandsRun; }
+
 // ---- Modal boxes -------------------------------------------------------------------
 
 // Named, not anonymous: GCC 12 at -O2 took the command classes of an anonymous namespace for
@@ -384,6 +390,7 @@ public:
     void run(const SessionModel& before, SessionWindow& window) const final
     {
         const SessionModel after = nextState(before);
+        ++commandsRun;
         Seen seen = Act(before, window);
         std::vector<std::string> boxes = ExpectedBoxes(before, window);
         boxes.insert(boxes.end(), after.reports.begin(), after.reports.end());

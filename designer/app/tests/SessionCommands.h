@@ -43,6 +43,9 @@ using SessionCommandPointer = std::shared_ptr<const SessionCommand>;
 // control and the field; empty when they agree.
 std::string Differences(const SessionModel& model, SessionWindow& window);
 
+// How many commands the window has been given in this process, for the figures of a run.
+std::size_t CommandsRun();
+
 // The next command for a session in the state the model shows.
 rc::Gen<SessionCommandPointer> NextCommand(const SessionModel& model);
 

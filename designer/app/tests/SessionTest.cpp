@@ -31,6 +31,7 @@ TEST(Session, TheWindowFollowsItsRulesAfterEveryCommand)
     const auto seed = rc::detail::configuration().testParams.seed;
     std::cout << "Sessions of seed " << seed << " (RC_PARAMS=\"seed=" << seed << "\" runs them again)" << std::endl;
     rc::detail::checkGTest(&WholeSession);
+    std::cout << CommandsRun() << " commands given" << std::endl;
 }
 
 // ---- Sequences that found a fault, kept as they were shrunk ----------------
@@ -52,7 +53,8 @@ const std::vector<Sequence> Sequences = {
     // New checks BPublish again; the tab stop of the pair moves with it.
     {"TabFromPDefaultAfterNewLandsOnTheCheckedButton",
         {Click(Control::CName), Type("T"), Click(Control::CProp), Type("x"), Click(Control::BPublic),
-            New(true, Way::Menu), Click(Control::CName), Type("T"), Click(Control::CProp), Type("x"), Click(Control::PDefault), Tab()}},
+            New(true, Way::Menu), Click(Control::CName), Type("T"), Click(Control::CProp), Type("x"),
+            Click(Control::PDefault), Tab()}},
     // Loading an entry whose choice differs checks the other button.
     {"TabFromPDefaultAfterLoadingAnEntryLandsOnTheCheckedButton",
         {Click(Control::CName), Type("T"), Click(Control::CProp), Type("x"), Click(Control::BPublic), Enter(),
