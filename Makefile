@@ -2,8 +2,13 @@
 # make check: install what is missing, build and run every test (also under ASan/UBSan)
 # make stress: build as check does, then run every test again and again beside a busy load
 # make fuzz:  build the fuzz targets with clang and run each FUZZ_SECONDS; stops at the first fault
+# make explore: build, then run SESSIONS random sessions of the window (seed SEED, else a new one)
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+SESSIONS ?= 2000
+SEED ?= $(shell od -An -N4 -tu4 /dev/urandom | tr -d ' ')
+# Drawn once, so that the seed printed is the seed run.
+SEED := $(SEED)
 # Each fuzz target by its path in the build tree; each grows its corpus in build-fuzz/corpus/.
 FUZZ_TARGETS = sigcalc/fuzz/sigcalc_key_fuzz vcl/core/fuzz/vcl_windows1252_fuzz \
   vcl/ini/fuzz/vcl_profile_fuzz designer/model/fuzz/torwick_definition_fuzz
@@ -23,7 +28,7 @@ define run-tests
 	cd $(1) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j $(JOBS)
 endef
 
-.PHONY: run check stress fuzz deps build format
+.PHONY: run check stress fuzz explore deps build format
 
 deps:
 	@scripts/install-deps
@@ -57,6 +62,13 @@ fuzz: deps
 	  build-fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	    -artifact_prefix=build-fuzz/$$name- build-fuzz/corpus/$$name $$folder/corpus || exit 1; \
 	done
+
+# Sessions of up to 40 commands; the seed is printed first, so that SEED=... replays a failure.
+explore: deps
+	$(call configure-and-build,build,$(RELEASE))
+	@echo "== $(SESSIONS) sessions, seed $(SEED) (again: make explore SEED=$(SEED) SESSIONS=$(SESSIONS))"
+	QT_QPA_PLATFORM=offscreen RC_PARAMS="seed=$(SEED) max_success=$(SESSIONS) max_size=39" \
+	  build/designer/app/tests/torwick_session_tests --gtest_filter='Session.TheWindowFollowsItsRulesAfterEveryCommand'
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
