@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,7 +14,9 @@ namespace sigcalc {
 // pieces and handed out one key at a time.
 class KeyboardInput {
 public:
-    KeyboardInput(int inputFd, bool inputIsTerminal) : fd_(inputFd), isTerminal_(inputIsTerminal) {}
+    KeyboardInput(int inputFd, bool inputIsTerminal, CharacterSet characterSet = CharacterSet::Utf8)
+        : fd_(inputFd), isTerminal_(inputIsTerminal), decoder_(characterSet)
+    {}
 
     // Takes the next key into `key`, if the bytes read so far hold a whole one.
     bool TakeKey(KeyCode& key)
@@ -36,8 +39,10 @@ public:
     int ReadError() const { return readError_; }
 
     // Blocks until more bytes come. On a terminal, a key already begun (an Escape, the
-    // start of a sequence) gets only a short wait for the rest; after it the bytes count
-    // as they stand. Other input is never timed: its keys end by their structure alone.
+    // start of a sequence) gets only a short wait for the rest, counted from the last
+    // bytes that came; once it is over, every key begun counts as its bytes stand, two
+    // Escapes that came together as two Escape keys. Other input is never timed: its keys
+    // end by their structure alone.
     void WaitForBytes();
 
 private:
@@ -54,7 +59,9 @@ private:
     std::size_t end_ = 0;
     bool endOfInput_ = false;
     int readError_ = 0;
-    bool takePendingAsItStands_ = false;
+    std::chrono::steady_clock::time_point lastArrival_{};
+    // The short wait is over and no byte has come since.
+    bool inputIsQuiet_ = false;
 };
 
 }  // namespace sigcalc

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace sigcalc {
@@ -43,11 +44,18 @@ void OutputBuffer::WriteOut(const char* bytes, std::size_t length)
     sigaction(SIGPIPE, &previous, nullptr);
 }
 
+// A descriptor left non-blocking by whoever shares it is waited for when it is full, as
+// a blocking one would be: its reader is only slower than we are.
 int WriteAll(int fd, const char* bytes, std::size_t length)
 {
     while (length > 0) {
         const ssize_t written = write(fd, bytes, length);
         if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd output{fd, POLLOUT, 0};
+            poll(&output, 1, -1);
             continue;
         }
         if (written <= 0) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CharacterSet.h"
 #include "ControlKeys.h"
 
 namespace sigcalc {
@@ -91,7 +92,7 @@ PosixDosBios::PosixDosBios()
       displayShowsColour_(displayIsTerminal_ && TerminalShowsColour()),
       display_(displayFd_, OutputBuffer::BrokenPipe::FailsWrite, DisplayCapacity),
       screenShared_(isatty(STDOUT_FILENO) == 1),
-      keyboard_(STDIN_FILENO, terminal_.IsTerminal())
+      keyboard_(STDIN_FILENO, terminal_.IsTerminal(), LocaleCharacterSet())
 {}
 
 PosixDosBios::~PosixDosBios()

@@ -197,5 +197,36 @@ TEST(KeyboardTerminalTest, EachKeyBegunWaitsForItsRestAfterOneTakenAsItStands)
     close(ends[0]);
 }
 
+// The short wait counts from the last bytes that came, whatever they hold: two Escapes that
+// came together are both the Escape key once it is over, with no second wait for the
+// second, so a key typed after it starts afresh. Ends at once if the second waits again.
+TEST(KeyboardTerminalTest, EscapesThatCameTogetherAllCountAfterOneWait)
+{
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const auto keyboard = std::make_unique<KeyboardInput>(ends[0], true);
+    ASSERT_EQ(write(ends[1], "\x1b\x1b", 2), 2);
+    KeyCode key = 0;
+    while (!keyboard->TakeKey(key)) {
+        keyboard->WaitForBytes();
+    }
+    EXPECT_EQ(key, 0x011B);
+    // Had the second a wait of its own, the digit now there would join it as Alt+1.
+    ASSERT_EQ(write(ends[1], "1", 1), 1);
+    ASSERT_TRUE(keyboard->TakeKey(key)) << "the second Escape waits again";
+    EXPECT_EQ(key, 0x011B);
+    close(ends[1]);
+    std::vector<KeyCode> rest;
+    while (!keyboard->AtEnd()) {
+        if (keyboard->TakeKey(key)) {
+            rest.push_back(key);
+            continue;
+        }
+        keyboard->WaitForBytes();
+    }
+    EXPECT_EQ(rest, std::vector<KeyCode>{0x0231});
+    close(ends[0]);
+}
+
 }  // namespace
 }  // namespace sigcalc
