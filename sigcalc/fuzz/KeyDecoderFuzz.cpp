@@ -166,9 +166,8 @@ std::vector<KeyCode> KeysOnPipe(
     std::size_t piece = 0;
     std::vector<KeyCode> keys;
     while (!keyboard->AtEnd()) {
-        KeyCode key = 0;
-        if (keyboard->TakeKey(key)) {
-            keys.push_back(key);
+        if (const auto key = keyboard->TakeKey()) {
+            keys.push_back(*key);
             continue;
         }
         // The reader waits: the next piece goes in once the last is read, or the end once

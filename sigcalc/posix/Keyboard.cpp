@@ -18,19 +18,17 @@ constexpr auto KeyCompletionWait = std::chrono::milliseconds(100);
 
 }  // namespace
 
-bool KeyboardInput::TakeDecodedKey(KeyCode& key)
+std::optional<KeyCode> KeyboardInput::TakeKey()
 {
+    if (NextIsSingleByteKey()) {
+        return TakeSingleByteKey();
+    }
     const auto step = decoder_.Decode(std::span<const std::uint8_t>(buffer_.data() + begin_, end_ - begin_));
     begin_ += step.taken;
-    std::optional<KeyCode> decoded = step.key;
-    if (!decoded && (endOfInput_ || inputIsQuiet_)) {
-        decoded = decoder_.TakeAsItStands();
+    if (!step.key && (endOfInput_ || inputIsQuiet_)) {
+        return decoder_.TakeAsItStands();
     }
-    if (!decoded) {
-        return false;
-    }
-    key = *decoded;
-    return true;
+    return step.key;
 }
 
 void KeyboardInput::WaitForBytes()

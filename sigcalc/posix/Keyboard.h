@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "DosBios.h"
 #include "KeyDecoder.h"
@@ -18,19 +19,16 @@ public:
         : fd_(inputFd), isTerminal_(inputIsTerminal), decoder_(characterSet)
     {}
 
-    // Takes the next key into `key`, if the bytes read so far hold a whole one.
-    bool TakeKey(KeyCode& key)
+    // Whether the next byte is a whole key by itself, as most typed keys are: then
+    // TakeSingleByteKey takes it without the decoder.
+    bool NextIsSingleByteKey() const
     {
-        if (begin_ != end_ && !decoder_.KeyBegun()) {
-            const std::uint8_t first = buffer_[begin_];
-            if (IsSingleByteKey(first)) {
-                key = AsciiKeyCode(first);
-                ++begin_;
-                return true;
-            }
-        }
-        return TakeDecodedKey(key);
+        return begin_ != end_ && !decoder_.KeyBegun() && IsSingleByteKey(buffer_[begin_]);
     }
+    KeyCode TakeSingleByteKey() { return AsciiKeys[buffer_[begin_++]]; }
+
+    // The next key, of any kind, if the bytes read so far hold a whole one.
+    std::optional<KeyCode> TakeKey();
 
     // True once the input has ended (or failed) and every byte read has been taken.
     bool AtEnd() const { return endOfInput_ && begin_ == end_ && !decoder_.KeyBegun(); }
@@ -46,7 +44,6 @@ public:
     void WaitForBytes();
 
 private:
-    bool TakeDecodedKey(KeyCode& key);
     bool WaitBriefly() const;
     void ReadMore();
 

@@ -13,18 +13,18 @@ namespace sigcalc {
 void OutputBuffer::WriteLarge(const char* bytes, std::size_t length)
 {
     Flush();
-    if (length > capacity_) {
+    if (length > static_cast<std::size_t>(end_ - next_)) {
         WriteOut(bytes, length);
         return;
     }
-    std::memcpy(buffer_.get() + used_, bytes, length);
-    used_ = length;
+    std::memcpy(next_, bytes, length);
+    next_ += length;
 }
 
 void OutputBuffer::Flush()
 {
-    WriteOut(buffer_.get(), used_);
-    used_ = 0;
+    WriteOut(buffer_.get(), static_cast<std::size_t>(next_ - buffer_.get()));
+    next_ = buffer_.get();
 }
 
 void OutputBuffer::WriteOut(const char* bytes, std::size_t length)

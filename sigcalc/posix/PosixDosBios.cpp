@@ -103,10 +103,12 @@ PosixDosBios::~PosixDosBios()
     }
 }
 
-KeyCode PosixDosBios::WaitForKey()
+KeyCode PosixDosBios::DecodeOrWaitForKey()
 {
-    KeyCode key = 0;
     for (;;) {
+        if (const auto key = keyboard_.TakeKey()) {
+            return *key;
+        }
         if (keyboard_.AtEnd()) {
             if (const int error = keyboard_.ReadError(); error != 0) {
                 EndWithInputError(error);
@@ -116,9 +118,6 @@ KeyCode PosixDosBios::WaitForKey()
         }
         FlushAll();
         keyboard_.WaitForBytes();
-        if (keyboard_.TakeKey(key)) {
-            return key;
-        }
     }
 }
 
@@ -135,6 +134,9 @@ void PosixDosBios::ShowOnScreen(char character, std::uint8_t /*page*/, std::uint
     display_.Put(character);
     if (coloured) {
         display_.Write(DefaultForeground.data(), DefaultForeground.size());
+    }
+    if (screenShared_) {
+        display_.Flush();
     }
 }
 

@@ -83,9 +83,8 @@ std::vector<KeyCode> KeysOnPipe(std::string_view input, std::size_t firstPiece, 
     const auto keyboard = std::make_unique<KeyboardInput>(readEnd, false);
     std::vector<KeyCode> keys;
     while (!keyboard->AtEnd()) {
-        KeyCode key = 0;
-        if (keyboard->TakeKey(key)) {
-            keys.push_back(key);
+        if (const auto key = keyboard->TakeKey()) {
+            keys.push_back(*key);
             continue;
         }
         keyboard->WaitForBytes();
@@ -166,9 +165,8 @@ TEST(KeyboardTerminalTest, EachKeyBegunWaitsForItsRestAfterOneTakenAsItStands)
     const auto keyboard = std::make_unique<KeyboardInput>(ends[0], true);
     // The next key, or nothing at the end of the input.
     const auto nextKey = [&keyboard]() -> std::optional<KeyCode> {
-        KeyCode key = 0;
         while (!keyboard->AtEnd()) {
-            if (keyboard->TakeKey(key)) {
+            if (const auto key = keyboard->TakeKey()) {
                 return key;
             }
             keyboard->WaitForBytes();
@@ -185,10 +183,9 @@ TEST(KeyboardTerminalTest, EachKeyBegunWaitsForItsRestAfterOneTakenAsItStands)
 
     // Read alone, this Escape is only begun; its rest is there before the short wait.
     send("\x1b");
-    KeyCode key = 0;
-    EXPECT_FALSE(keyboard->TakeKey(key));
+    EXPECT_EQ(keyboard->TakeKey(), std::nullopt);
     keyboard->WaitForBytes();
-    EXPECT_FALSE(keyboard->TakeKey(key)) << "taken as it stands without a wait: " << key;
+    EXPECT_EQ(keyboard->TakeKey(), std::nullopt) << "taken as it stands without a wait";
     send("[A");
     close(ends[1]);
     EXPECT_EQ(nextKey(), std::optional<KeyCode>(0x4800));
@@ -206,20 +203,19 @@ TEST(KeyboardTerminalTest, EscapesThatCameTogetherAllCountAfterOneWait)
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     const auto keyboard = std::make_unique<KeyboardInput>(ends[0], true);
     ASSERT_EQ(write(ends[1], "\x1b\x1b", 2), 2);
-    KeyCode key = 0;
-    while (!keyboard->TakeKey(key)) {
+    std::optional<KeyCode> first;
+    while (!(first = keyboard->TakeKey())) {
         keyboard->WaitForBytes();
     }
-    EXPECT_EQ(key, 0x011B);
+    EXPECT_EQ(first, std::optional<KeyCode>(0x011B));
     // Had the second a wait of its own, the digit now there would join it as Alt+1.
     ASSERT_EQ(write(ends[1], "1", 1), 1);
-    ASSERT_TRUE(keyboard->TakeKey(key)) << "the second Escape waits again";
-    EXPECT_EQ(key, 0x011B);
+    EXPECT_EQ(keyboard->TakeKey(), std::optional<KeyCode>(0x011B)) << "the second Escape waits again";
     close(ends[1]);
     std::vector<KeyCode> rest;
     while (!keyboard->AtEnd()) {
-        if (keyboard->TakeKey(key)) {
-            rest.push_back(key);
+        if (const auto key = keyboard->TakeKey()) {
+            rest.push_back(*key);
             continue;
         }
         keyboard->WaitForBytes();
