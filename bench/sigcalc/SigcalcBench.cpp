@@ -1,11 +1,13 @@
-// One scripted run of 1,000,000 random messages, its keys through a pipe, its output to
-// each of three sinks: a pipe drained here, a file, /dev/null. Beside it on each sink, the
-// floor (a program that only drains the same input and writes the same output bytes in
-// one write) and cat of the same output bytes. Goals: to a file within 1.2 times the
-// floor; to /dev/null within 2 times cat.
+// One scripted run of 1,000,000 random messages, its keys from a file, its output to each
+// of three sinks: a pipe drained here, a file on tmpfs (/dev/shm, else $TMPDIR or /tmp),
+// /dev/null. Beside it on each sink, the floor (Floor.cpp: the same keys and the same
+// output bytes from a table of the 65,536 signature lines, no terminal, no escape
+// sequences, no echo). Goals, in wall time against the floor: to the pipe and to the file
+// within 1.3 times, to /dev/null within 1.6 times.
 //
-// Run pinned, with medians: taskset -c 12-14 build/bench/sigcalc/sigcalc_bench
-// --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+// Run pinned, with medians, the two programs in turn:
+// taskset -c 12-14 build/bench/sigcalc/sigcalc_bench --benchmark_repetitions=9
+// --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +26,6 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -57,11 +58,16 @@ std::string MakeScript()
 
 enum class Sink { Pipe, File, DevNull };
 
+// The output file on tmpfs where there is one, so the file sink measures the page cache
+// and not a disk.
 std::string TemporaryPath(const std::string& name)
 {
     const char* directory = std::getenv("TMPDIR");
-    return std::string(directory != nullptr ? directory : "/tmp") + "/sigcalc_bench_" + name + "_" +
-        std::to_string(getpid());
+    std::error_code error;
+    const std::string folder = std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm"
+        : directory != nullptr                                                  ? directory
+                                                                                : "/tmp";
+    return folder + "/sigcalc_bench_" + name + "_" + std::to_string(getpid());
 }
 
 struct RunResult {
@@ -70,20 +76,19 @@ struct RunResult {
     double cpuSeconds = 0;  // user and system time of the program
 };
 
-// Runs `argv` without a controlling terminal, `input` through a pipe to its standard
-// input, its standard output to `sink` (kept in `keep` when given and a pipe), its standard
-// error to /dev/null.
-RunResult Run(const std::vector<const char*>& argv, const std::string& input, Sink sink, const std::string& outputFile,
-    std::string* keep = nullptr)
+// Runs `argv` without a controlling terminal, `inputFile` as its standard input, its
+// standard output to `sink` (kept in `keep` when given and a pipe), its standard error to
+// /dev/null.
+RunResult Run(const std::vector<const char*>& argv, const std::string& inputFile, Sink sink,
+    const std::string& outputFile, std::string* keep = nullptr)
 {
-    int toChild[2];
     int fromChild[2] = {-1, -1};
-    if (pipe2(toChild, O_CLOEXEC) != 0 || (sink == Sink::Pipe && pipe2(fromChild, O_CLOEXEC) != 0)) {
+    if (sink == Sink::Pipe && pipe2(fromChild, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputFile.c_str(), O_RDONLY, 0);
     if (sink == Sink::Pipe) {
         posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
     } else if (sink == Sink::File) {
@@ -105,30 +110,16 @@ RunResult Run(const std::vector<const char*>& argv, const std::string& input, Si
         posix_spawn(&child, argv[0], &actions, &attributes, const_cast<char* const*>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    close(toChild[0]);
     if (fromChild[1] >= 0) {
         close(fromChild[1]);
     }
     if (spawned != 0) {
-        close(toChild[1]);
         if (fromChild[0] >= 0) {
             close(fromChild[0]);
         }
         throw std::runtime_error(std::string("cannot start ") + argv[0]);
     }
 
-    // A program that reads no input (cat of a file) leaves the feeder a pipe nobody reads.
-    std::thread feeder([&input, fd = toChild[1]] {
-        std::size_t sent = 0;
-        while (sent < input.size()) {
-            const ssize_t written = write(fd, input.data() + sent, input.size() - sent);
-            if (written <= 0) {
-                break;
-            }
-            sent += static_cast<std::size_t>(written);
-        }
-        close(fd);
-    });
     RunResult result;
     if (fromChild[0] >= 0) {
         static char chunk[1 << 16];
@@ -146,7 +137,6 @@ RunResult Run(const std::vector<const char*>& argv, const std::string& input, Si
     }
     rusage usage{};
     wait4(child, &result.waitStatus, 0, &usage);
-    feeder.join();
     const auto seconds = [](const timeval& time) {
         return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
     };
@@ -155,28 +145,32 @@ RunResult Run(const std::vector<const char*>& argv, const std::string& input, Si
 }
 
 struct Workload {
-    std::string script = MakeScript();
-    std::string expectedFile = TemporaryPath("expected");
+    std::string scriptFile = TemporaryPath("script");
     std::string outputFile = TemporaryPath("output");
     std::size_t outputBytes = 0;
 
-    // The floor and cat write what sigcalc wrote, so all send exactly the same bytes.
+    // The floor must write what sigcalc writes, byte for byte.
     Workload()
     {
         std::signal(SIGPIPE, SIG_IGN);
+        std::ofstream(scriptFile, std::ios::binary) << MakeScript();
         std::string output;
-        const RunResult run = Run({SIGCALC_PROGRAM, nullptr}, script, Sink::Pipe, outputFile, &output);
+        const RunResult run = Run({SIGCALC_PROGRAM, nullptr}, scriptFile, Sink::Pipe, outputFile, &output);
         // Introduction, 68 bytes a message, the node prompt and CR LF after Ctrl+X.
         const std::size_t expected = 246 + 68 * static_cast<std::size_t>(Messages) + 18 + 2;
         if (!WIFEXITED(run.waitStatus) || WEXITSTATUS(run.waitStatus) != 0 || output.size() != expected) {
             throw std::runtime_error("sigcalc did not write the expected output");
         }
-        std::ofstream(expectedFile, std::ios::binary) << output;
+        std::string floorOutput;
+        Run({SIGCALC_FLOOR_PROGRAM, nullptr}, scriptFile, Sink::Pipe, outputFile, &floorOutput);
+        if (floorOutput != output) {
+            throw std::runtime_error("the floor does not write what sigcalc writes");
+        }
         outputBytes = output.size();
     }
     ~Workload()
     {
-        std::remove(expectedFile.c_str());
+        std::remove(scriptFile.c_str());
         std::remove(outputFile.c_str());
     }
 };
@@ -187,20 +181,11 @@ Workload& SharedWorkload()
     return workload;
 }
 
-enum class Program { Sigcalc, Floor, Cat };
+enum class Program { Sigcalc, Floor };
 
 std::vector<const char*> CommandOf(Program program)
 {
-    const Workload& workload = SharedWorkload();
-    switch (program) {
-    case Program::Sigcalc:
-        return {SIGCALC_PROGRAM, nullptr};
-    case Program::Floor:
-        return {SIGCALC_FLOOR_PROGRAM, workload.expectedFile.c_str(), nullptr};
-    case Program::Cat:
-        return {"/bin/cat", workload.expectedFile.c_str(), nullptr};
-    }
-    return {};
+    return {program == Program::Sigcalc ? SIGCALC_PROGRAM : SIGCALC_FLOOR_PROGRAM, nullptr};
 }
 
 void BM_Run(benchmark::State& state, Program program, Sink sink)
@@ -216,7 +201,7 @@ void BM_Run(benchmark::State& state, Program program, Sink sink)
             std::remove(workload.outputFile.c_str());
             state.ResumeTiming();
         }
-        const RunResult run = Run(command, workload.script, sink, workload.outputFile);
+        const RunResult run = Run(command, workload.scriptFile, sink, workload.outputFile);
         // /dev/null keeps no count of what it took.
         std::size_t writtenBytes = workload.outputBytes;
         if (sink == Sink::Pipe) {
@@ -243,16 +228,13 @@ void BM_Run(benchmark::State& state, Program program, Sink sink)
 
 BENCHMARK_CAPTURE(BM_Run, sigcalc_to_pipe, Program::Sigcalc, Sink::Pipe)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Run, floor_to_pipe, Program::Floor, Sink::Pipe)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Run, cat_to_pipe, Program::Cat, Sink::Pipe)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Run, sigcalc_to_file, Program::Sigcalc, Sink::File)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Run, floor_to_file, Program::Floor, Sink::File)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Run, cat_to_file, Program::Cat, Sink::File)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Run, sigcalc_to_devnull, Program::Sigcalc, Sink::DevNull)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Run, floor_to_devnull, Program::Floor, Sink::DevNull)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(BM_Run, cat_to_devnull, Program::Cat, Sink::DevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,18 @@
 #include "DosBios.h"
 
 namespace sigcalc {
+
+// The two digits of each value below `Count` in base `Base`, side by side.
+template <std::size_t Count, unsigned Base> constexpr std::array<char, 2 * Count> DigitPairs()
+{
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<char, 2 * Count> pairs{};
+    for (std::size_t value = 0; value < Count; ++value) {
+        pairs[2 * value] = digits[value / Base];
+        pairs[2 * value + 1] = digits[value % Base];
+    }
+    return pairs;
+}
 
 // The calculator's whole state and its routines; all input and output go through `DosBios`.
 template <DosBios Services> class Sigcalc {
@@ -26,7 +39,10 @@ private:
     static constexpr std::uint8_t EchoColour = 2;  // green
     static constexpr std::uint16_t FeedbackPattern = 0x4411;
     static constexpr std::uint16_t RegisterTopBit = 0x8000;
-    static constexpr char HexDigits[] = "0123456789ABCDEF";
+    // The digits of a byte's value, two characters a value: "00" to "99" for the decimal
+    // field, "00" to "FF" for the hexadecimal one, so each is filled a pair at a time.
+    static constexpr auto DecimalPairs = DigitPairs<100, 10>();
+    static constexpr auto HexadecimalPairs = DigitPairs<256, 16>();
 
     EntryOutcome EnterMessages();
     EntryOutcome ReadNumber();
@@ -36,6 +52,11 @@ private:
     void FormatHexadecimal(std::uint16_t value);
     // OutputField by position, numbered from 1.
     char& Field(int position) { return OutputField[position - 1]; }
+    // The two characters of `value` in `pairs` at positions `position` and `position + 1`.
+    template <std::size_t Size> void PutPair(int position, const std::array<char, Size>& pairs, unsigned value)
+    {
+        std::memcpy(&Field(position), &pairs[2 * value], 2);
+    }
     // OutputField from position 1 as the print call takes it, up to the "$" just written
     // at `dollarPosition`.
     DollarText FieldUpTo(int dollarPosition)
@@ -91,8 +112,9 @@ template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Ser
 }
 
 // Up to two significant digits, packed as decimal digits while typed; a second digit
-// ends the entry at once, any other key ends it unseen.
-template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Services>::ReadNumber()
+// ends the entry at once, any other key ends it unseen. Inline in its two callers: a call
+// of its own cost an eighth of a scripted run's instructions.
+template <DosBios Services> inline typename Sigcalc<Services>::EntryOutcome Sigcalc<Services>::ReadNumber()
 {
     EntryValue = 0;
     for (;;) {
@@ -114,9 +136,10 @@ template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Ser
             continue;
         }
         EntryValue = static_cast<std::uint8_t>((EntryValue << 4) | digit);
+        // Turned from packed decimal into its number; a single digit is its number already.
+        EntryValue = static_cast<std::uint8_t>((EntryValue >> 4) * 10 + (EntryValue & 0x0F));
         break;
     }
-    EntryValue = static_cast<std::uint8_t>((EntryValue >> 4) * 10 + (EntryValue & 0x0F));
     return EntryOutcome::Number;
 }
 
@@ -148,25 +171,30 @@ template <DosBios Services> void Sigcalc<Services>::PrintSignature()
 }
 
 // Right-aligned into positions 1 to 7; a value has at most five digits, so position 1
-// is always a blank. The blanks go in first, as one fixed-length fill.
+// is always a blank. The blanks go in first, as one fixed-length fill; then the digits from
+// the right, two at a time while more than two are left.
 template <DosBios Services> void Sigcalc<Services>::FormatDecimal(std::uint16_t value)
 {
     std::memset(OutputField, ' ', 7);
-    int position = 7;
-    do {
-        Field(position) = static_cast<char>('0' + value % 10);
-        value = static_cast<std::uint16_t>(value / 10);
-        --position;
-    } while (value != 0);
+    unsigned rest = value;
+    int position = 6;
+    while (rest >= 100) {
+        PutPair(position, DecimalPairs, rest % 100);
+        rest /= 100;
+        position -= 2;
+    }
+    if (rest >= 10) {
+        PutPair(position, DecimalPairs, rest);
+    } else {
+        Field(position + 1) = static_cast<char>('0' + rest);
+    }
 }
 
-// Positions 2 to 5, most significant digit first.
+// Positions 2 to 5, most significant digit first: the high byte's two, then the low byte's.
 template <DosBios Services> void Sigcalc<Services>::FormatHexadecimal(std::uint16_t value)
 {
-    for (int position = 2; position <= 5; ++position) {
-        const int shift = 4 * (5 - position);
-        Field(position) = HexDigits[(value >> shift) & 0x0F];
-    }
+    PutPair(2, HexadecimalPairs, value >> 8);
+    PutPair(4, HexadecimalPairs, value & 0xFF);
 }
 
 }  // namespace sigcalc

@@ -1,5 +1,5 @@
 // Bytes as they may come on standard input, through the key decoder and the keyboard
-// buffer. What every stream must give:
+// buffer, in UTF-8 and in a single-byte character set. What every stream must give:
 // - the decoder takes every byte exactly once, at least one byte per key;
 // - a digit key comes only from its digit byte or from the keypad's application-mode
 //   sequence ESC O p ... ESC O y (Alt in front allowed); Ctrl+Z and Ctrl+X only from
@@ -73,9 +73,9 @@ void CheckKeyBytes(KeyCode key, std::span<const std::uint8_t> bytes, std::size_t
 
 // The keys of the bytes held whole, as a pipe gives them once it has ended, each checked
 // against the bytes it took.
-std::vector<KeyCode> DecodeWhole(std::span<const std::uint8_t> input)
+std::vector<KeyCode> DecodeWhole(std::span<const std::uint8_t> input, CharacterSet characterSet)
 {
-    KeyDecoder decoder;
+    KeyDecoder decoder(characterSet);
     std::vector<KeyCode> keys;
     std::size_t keyStart = 0;
     std::size_t offset = 0;
@@ -157,17 +157,17 @@ private:
 // The keys the keyboard buffer hands out when the input comes on a pipe in pieces that
 // end at `pieceEnds` (the last at the input's end). A piece goes in only once the keyboard
 // has read all of those before it and taken every key it can from them.
-std::vector<KeyCode> KeysOnPipe(std::span<const std::uint8_t> input, const std::vector<std::size_t>& pieceEnds)
+std::vector<KeyCode> KeysOnPipe(
+    std::span<const std::uint8_t> input, const std::vector<std::size_t>& pieceEnds, CharacterSet characterSet)
 {
     Pipe pipe;
-    const auto keyboard = std::make_unique<KeyboardInput>(pipe.ReadEnd(), false);
+    const auto keyboard = std::make_unique<KeyboardInput>(pipe.ReadEnd(), false, characterSet);
     std::size_t sent = 0;
     std::size_t piece = 0;
     std::vector<KeyCode> keys;
     while (!keyboard->AtEnd()) {
-        KeyCode key = 0;
-        if (keyboard->TakeKey(key)) {
-            keys.push_back(key);
+        if (const auto key = keyboard->TakeKey()) {
+            keys.push_back(*key);
             continue;
         }
         // The reader waits: the next piece goes in once the last is read, or the end once
@@ -227,15 +227,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto copy = std::make_unique<std::uint8_t[]>(size);
     if (size > 0) std::memcpy(copy.get(), data, size);
     const std::span<const std::uint8_t> input(copy.get(), size);
-    const std::vector<KeyCode> whole = DecodeWhole(input);
-    CheckSameKeys(whole, KeysOnPipe(input, {size}), "in one piece of", size);
-    for (const std::size_t split : SplitPoints(size)) {
-        CheckSameKeys(whole, KeysOnPipe(input, {split, size}), "split at", split);
-    }
-    if (size <= ByteByByteUpTo) {
-        std::vector<std::size_t> everyByte;
-        for (std::size_t end = 1; end <= size; ++end) everyByte.push_back(end);
-        CheckSameKeys(whole, KeysOnPipe(input, everyByte), "byte by byte of", size);
+    for (const CharacterSet characterSet : {CharacterSet::Utf8, CharacterSet::SingleByte}) {
+        const std::vector<KeyCode> whole = DecodeWhole(input, characterSet);
+        CheckSameKeys(whole, KeysOnPipe(input, {size}, characterSet), "in one piece of", size);
+        for (const std::size_t split : SplitPoints(size)) {
+            CheckSameKeys(whole, KeysOnPipe(input, {split, size}, characterSet), "split at", split);
+        }
+        if (size <= ByteByByteUpTo) {
+            std::vector<std::size_t> everyByte;
+            for (std::size_t end = 1; end <= size; ++end) everyByte.push_back(end);
+            CheckSameKeys(whole, KeysOnPipe(input, everyByte, characterSet), "byte by byte of", size);
+        }
     }
     return 0;
 }

@@ -28,6 +28,9 @@ constexpr std::string_view Usage = "Usage: sigcalc [--help | -h | --version]\n"
                                    "cannot be written or standard input cannot be read, 2 for a wrong argument\n"
                                    "or more than one.\n";
 
+// What a wrong argument gets besides the line that names it: the usage is a call away.
+constexpr std::string_view TryHelp = "Try 'sigcalc --help'.\n";
+
 constexpr std::string_view Version = "sigcalc " SIGCALC_VERSION "\n";
 
 constexpr int Success = 0;
@@ -60,7 +63,7 @@ std::optional<int> AnswerArguments(int argc, const char* const* argv)
     if (!known || argc > 2) {
         const std::string_view unexpected = known ? argv[2] : option;
         const std::string message =
-            "sigcalc: unexpected argument '" + std::string(unexpected) + "'\n" + std::string(Usage);
+            "sigcalc: unexpected argument '" + std::string(unexpected) + "'\n" + std::string(TryHelp);
         WriteAll(STDERR_FILENO, message.data(), message.size());
         return WrongArgument;
     }

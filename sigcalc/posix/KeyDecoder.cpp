@@ -182,10 +182,11 @@ KeyDecoder::ByteOutcome KeyDecoder::Next(std::uint8_t byte)
     return End(false, UnmappedKey);
 }
 
-// A character beyond ASCII is one key; so is a byte that cannot start one.
+// A character beyond ASCII is one key; so is a byte that cannot start one, and in a
+// single-byte set every byte, continuation bytes being none of its business.
 KeyDecoder::ByteOutcome KeyDecoder::BeginCharacter(std::uint8_t lead)
 {
-    continuationsLeft_ = ContinuationsAfter(lead);
+    continuationsLeft_ = characterSet_ == CharacterSet::Utf8 ? ContinuationsAfter(lead) : 0;
     if (continuationsLeft_ == 0) {
         return End(true, UnmappedKey);
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "CharacterSet.h"
 #include "DosBios.h"
 
 namespace sigcalc {
@@ -44,8 +45,9 @@ inline KeyCode AsciiKeyCode(std::uint8_t byte) { return AsciiKeys[byte & 0x7F]; 
 inline constexpr std::size_t LongestMappedSequence = 31;
 
 // Turns the bytes a terminal sends for one key press into its PC key code. A key is one
-// ASCII byte, one UTF-8 character, one escape sequence (CSI or SS3, with or without
-// parameters), or Escape followed by one of these (Alt plus that key).
+// ASCII byte, one character beyond ASCII (in UTF-8 or of one byte, as the character set
+// says), one escape sequence (CSI or SS3, with or without parameters), or Escape followed
+// by one of these (Alt plus that key).
 //
 // The bytes may come in pieces of any size, split anywhere: a key begun in one piece goes
 // on in the next, and the keys are the same however the bytes were split. Between pieces
@@ -54,6 +56,8 @@ inline constexpr std::size_t LongestMappedSequence = 31;
 // sequence of any length is one key in a state of a few bytes.
 class KeyDecoder {
 public:
+    explicit KeyDecoder(CharacterSet characterSet = CharacterSet::Utf8) : characterSet_(characterSet) {}
+
     struct Step {
         std::size_t taken;           // bytes of the piece this step took
         std::optional<KeyCode> key;  // the key they end, if any
@@ -96,6 +100,7 @@ private:
     void TakeBetween(std::uint8_t byte, Stage stage);
     KeyCode SequenceKey(std::uint8_t final) const;
 
+    CharacterSet characterSet_;
     Stage stage_ = Stage::Idle;
     std::uint8_t introducer_ = 0;
     std::uint8_t continuationsLeft_ = 0;

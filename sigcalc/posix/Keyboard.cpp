@@ -1,5 +1,6 @@
 #include "Keyboard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -10,42 +11,45 @@
 namespace sigcalc {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // How long a terminal may take to send the rest of a key, as terminal programs allow.
-constexpr int KeyCompletionWaitMs = 100;
+constexpr auto KeyCompletionWait = std::chrono::milliseconds(100);
 
 }  // namespace
 
-bool KeyboardInput::TakeDecodedKey(KeyCode& key)
+std::optional<KeyCode> KeyboardInput::TakeKey()
 {
+    if (NextIsSingleByteKey()) {
+        return TakeSingleByteKey();
+    }
     const auto step = decoder_.Decode(std::span<const std::uint8_t>(buffer_.data() + begin_, end_ - begin_));
     begin_ += step.taken;
-    std::optional<KeyCode> decoded = step.key;
-    if (!decoded && (endOfInput_ || takePendingAsItStands_)) {
-        decoded = decoder_.TakeAsItStands();
+    if (!step.key && (endOfInput_ || inputIsQuiet_)) {
+        return decoder_.TakeAsItStands();
     }
-    if (!decoded) {
-        return false;
-    }
-    takePendingAsItStands_ = false;
-    key = *decoded;
-    return true;
+    return step.key;
 }
 
 void KeyboardInput::WaitForBytes()
 {
     if (decoder_.KeyBegun() && isTerminal_ && !WaitBriefly()) {
-        takePendingAsItStands_ = true;
+        inputIsQuiet_ = true;
         return;
     }
     ReadMore();
 }
 
+// Till a fixed end: a signal (a stop and continue, say) cuts the wait short only to
+// resume it, never to start it over, and a wait already over still looks once.
 bool KeyboardInput::WaitBriefly() const
 {
+    const Clock::time_point end = lastArrival_ + KeyCompletionWait;
     pollfd input{fd_, POLLIN, 0};
     int ready = 0;
     do {
-        ready = poll(&input, 1, KeyCompletionWaitMs);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+        ready = poll(&input, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
     } while (ready < 0 && errno == EINTR);
     // An error or hang-up counts as readable: the read that follows reports it.
     return ready != 0;
@@ -78,6 +82,8 @@ void KeyboardInput::ReadMore()
         return;
     }
     end_ += static_cast<std::size_t>(count);
+    lastArrival_ = Clock::now();
+    inputIsQuiet_ = false;
 }
 
 }  // namespace sigcalc

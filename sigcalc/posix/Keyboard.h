@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "DosBios.h"
 #include "KeyDecoder.h"
@@ -13,21 +15,20 @@ namespace sigcalc {
 // pieces and handed out one key at a time.
 class KeyboardInput {
 public:
-    KeyboardInput(int inputFd, bool inputIsTerminal) : fd_(inputFd), isTerminal_(inputIsTerminal) {}
+    KeyboardInput(int inputFd, bool inputIsTerminal, CharacterSet characterSet = CharacterSet::Utf8)
+        : fd_(inputFd), isTerminal_(inputIsTerminal), decoder_(characterSet)
+    {}
 
-    // Takes the next key into `key`, if the bytes read so far hold a whole one.
-    bool TakeKey(KeyCode& key)
+    // Whether the next byte is a whole key by itself, as most typed keys are: then
+    // TakeSingleByteKey takes it without the decoder.
+    bool NextIsSingleByteKey() const
     {
-        if (begin_ != end_ && !decoder_.KeyBegun()) {
-            const std::uint8_t first = buffer_[begin_];
-            if (IsSingleByteKey(first)) {
-                key = AsciiKeyCode(first);
-                ++begin_;
-                return true;
-            }
-        }
-        return TakeDecodedKey(key);
+        return begin_ != end_ && !decoder_.KeyBegun() && IsSingleByteKey(buffer_[begin_]);
     }
+    KeyCode TakeSingleByteKey() { return AsciiKeys[buffer_[begin_++]]; }
+
+    // The next key, of any kind, if the bytes read so far hold a whole one.
+    std::optional<KeyCode> TakeKey();
 
     // True once the input has ended (or failed) and every byte read has been taken.
     bool AtEnd() const { return endOfInput_ && begin_ == end_ && !decoder_.KeyBegun(); }
@@ -36,12 +37,13 @@ public:
     int ReadError() const { return readError_; }
 
     // Blocks until more bytes come. On a terminal, a key already begun (an Escape, the
-    // start of a sequence) gets only a short wait for the rest; after it the bytes count
-    // as they stand. Other input is never timed: its keys end by their structure alone.
+    // start of a sequence) gets only a short wait for the rest, counted from the last
+    // bytes that came; once it is over, every key begun counts as its bytes stand, two
+    // Escapes that came together as two Escape keys. Other input is never timed: its keys
+    // end by their structure alone.
     void WaitForBytes();
 
 private:
-    bool TakeDecodedKey(KeyCode& key);
     bool WaitBriefly() const;
     void ReadMore();
 
@@ -54,7 +56,9 @@ private:
     std::size_t end_ = 0;
     bool endOfInput_ = false;
     int readError_ = 0;
-    bool takePendingAsItStands_ = false;
+    std::chrono::steady_clock::time_point lastArrival_{};
+    // The short wait is over and no byte has come since.
+    bool inputIsQuiet_ = false;
 };
 
 }  // namespace sigcalc

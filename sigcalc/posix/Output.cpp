@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace sigcalc {
@@ -12,18 +13,18 @@ namespace sigcalc {
 void OutputBuffer::WriteLarge(const char* bytes, std::size_t length)
 {
     Flush();
-    if (length > capacity_) {
+    if (length > static_cast<std::size_t>(end_ - next_)) {
         WriteOut(bytes, length);
         return;
     }
-    std::memcpy(buffer_.get() + used_, bytes, length);
-    used_ = length;
+    std::memcpy(next_, bytes, length);
+    next_ += length;
 }
 
 void OutputBuffer::Flush()
 {
-    WriteOut(buffer_.get(), used_);
-    used_ = 0;
+    WriteOut(buffer_.get(), static_cast<std::size_t>(next_ - buffer_.get()));
+    next_ = buffer_.get();
 }
 
 void OutputBuffer::WriteOut(const char* bytes, std::size_t length)
@@ -43,11 +44,18 @@ void OutputBuffer::WriteOut(const char* bytes, std::size_t length)
     sigaction(SIGPIPE, &previous, nullptr);
 }
 
+// A descriptor left non-blocking by whoever shares it is waited for when it is full, as
+// a blocking one would be: its reader is only slower than we are.
 int WriteAll(int fd, const char* bytes, std::size_t length)
 {
     while (length > 0) {
         const ssize_t written = write(fd, bytes, length);
         if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd output{fd, POLLOUT, 0};
+            poll(&output, 1, -1);
             continue;
         }
         if (written <= 0) {

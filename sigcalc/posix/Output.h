@@ -28,26 +28,27 @@ public:
         : fd_(outputFd),
           brokenPipe_(brokenPipe),
           buffer_(std::make_unique_for_overwrite<char[]>(capacity)),
-          capacity_(capacity)
+          next_(buffer_.get()),
+          end_(buffer_.get() + capacity)
     {}
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
     void Write(const char* bytes, std::size_t length)
     {
-        if (length <= capacity_ - used_) {
-            std::memcpy(buffer_.get() + used_, bytes, length);
-            used_ += length;
+        if (length <= static_cast<std::size_t>(end_ - next_)) {
+            std::memcpy(next_, bytes, length);
+            next_ += length;
             return;
         }
         WriteLarge(bytes, length);
     }
     void Put(char byte)
     {
-        if (used_ == capacity_) {
+        if (next_ == end_) {
             Flush();
         }
-        buffer_[used_++] = byte;
+        *next_++ = byte;
     }
     void Flush();
 
@@ -63,8 +64,8 @@ private:
     BrokenPipe brokenPipe_;
     int writeError_ = 0;
     std::unique_ptr<char[]> buffer_;
-    std::size_t capacity_;
-    std::size_t used_ = 0;
+    char* next_;  // where the next byte goes
+    char* const end_;
 };
 
 }  // namespace sigcalc

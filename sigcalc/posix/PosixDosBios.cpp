@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CharacterSet.h"
 #include "ControlKeys.h"
 
 namespace sigcalc {
@@ -91,7 +92,7 @@ PosixDosBios::PosixDosBios()
       displayShowsColour_(displayIsTerminal_ && TerminalShowsColour()),
       display_(displayFd_, OutputBuffer::BrokenPipe::FailsWrite, DisplayCapacity),
       screenShared_(isatty(STDOUT_FILENO) == 1),
-      keyboard_(STDIN_FILENO, terminal_.IsTerminal())
+      keyboard_(STDIN_FILENO, terminal_.IsTerminal(), LocaleCharacterSet())
 {}
 
 PosixDosBios::~PosixDosBios()
@@ -102,10 +103,12 @@ PosixDosBios::~PosixDosBios()
     }
 }
 
-KeyCode PosixDosBios::WaitForKey()
+KeyCode PosixDosBios::DecodeOrWaitForKey()
 {
-    KeyCode key = 0;
     for (;;) {
+        if (const auto key = keyboard_.TakeKey()) {
+            return *key;
+        }
         if (keyboard_.AtEnd()) {
             if (const int error = keyboard_.ReadError(); error != 0) {
                 EndWithInputError(error);
@@ -115,9 +118,6 @@ KeyCode PosixDosBios::WaitForKey()
         }
         FlushAll();
         keyboard_.WaitForBytes();
-        if (keyboard_.TakeKey(key)) {
-            return key;
-        }
     }
 }
 
@@ -134,6 +134,9 @@ void PosixDosBios::ShowOnScreen(char character, std::uint8_t /*page*/, std::uint
     display_.Put(character);
     if (coloured) {
         display_.Write(DefaultForeground.data(), DefaultForeground.size());
+    }
+    if (screenShared_) {
+        display_.Flush();
     }
 }
 

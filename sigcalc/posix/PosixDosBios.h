@@ -22,22 +22,19 @@ public:
 
     void PrintString(DollarText text)
     {
-        if (screenShared_) {
-            display_.Flush();
-        }
         const std::string_view characters = text.Characters();
         standardOutput_.Write(characters.data(), characters.size());
     }
 
-    // Output waits in its buffers until the program would block: then the operator must
-    // see everything written so far.
+    // A key that is one byte by itself is taken here; a key for the decoder, and the wait
+    // for more bytes, out of line. Output waits in its buffers until the program would
+    // block: then the operator must see everything written so far.
     KeyCode ReadKey()
     {
-        KeyCode key = 0;
-        if (keyboard_.TakeKey(key)) {
-            return key;
+        if (keyboard_.NextIsSingleByteKey()) {
+            return keyboard_.TakeSingleByteKey();
         }
-        return WaitForKey();
+        return DecodeOrWaitForKey();
     }
 
     // A display that is no terminal and shares no screen takes the bare character; with
@@ -59,7 +56,7 @@ public:
     int ExitCode() const { return exitCode_; }
 
 private:
-    KeyCode WaitForKey();
+    KeyCode DecodeOrWaitForKey();
     void ShowOnScreen(char character, std::uint8_t page, std::uint8_t colour);
     // Ends the program, with status 1, once a write to standard output has failed.
     void FlushAll();
@@ -73,7 +70,8 @@ private:
     bool displayShowsColour_;
     OutputBuffer display_;
     // With standard output on a terminal, the texts and the echo meet on one screen and
-    // must reach it in the order written; elsewhere each stream keeps its own order.
+    // must reach it in the order written: each echo goes out at once, between the texts
+    // before it and those after. Elsewhere each stream keeps its own order.
     bool screenShared_;
     KeyboardInput keyboard_;
     int exitCode_ = 0;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CharacterSet.h"
 #include "KeyDecoding.h"
 
 namespace sigcalc {
@@ -158,6 +159,76 @@ const BegunKeyCase BegunKeyCases[] = {
     {"AltWithCharacterCutShort", "\x1b\xf0\x9f", {Unmapped}},
 };
 INSTANTIATE_TEST_SUITE_P(KeyDecoder, BegunKeyTest, testing::ValuesIn(BegunKeyCases),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// In a character set of one byte a character, each byte beyond ASCII is a key of its own
+// and continues nothing; escape sequences are as in UTF-8.
+class SingleByteKeyTest : public testing::TestWithParam<KeysCase> {};
+
+TEST_P(SingleByteKeyTest, EveryByteBeyondAsciiIsOneKey)
+{
+    const KeysCase& row = GetParam();
+    EXPECT_EQ(DecodeInPieces(row.bytes, {}, CharacterSet::SingleByte), row.keys);
+    ExpectSameKeysHoweverSplit(row.bytes, row.keys, CharacterSet::SingleByte);
+}
+
+const KeysCase SingleByteCases[] = {
+    // In Latin-1 the two keys e-acute and the copyright sign; in UTF-8 one character.
+    {"TwoLatinLetters",
+        "\xe9\xa9"
+        "1",
+        {Unmapped, Unmapped, One}},
+    {"UtfEightLeadAndContinuation", "\xc3\xa9", {Unmapped, Unmapped}},
+    {"LeadOfFourBytes",
+        "\xf0\x9f\x98\x80"
+        "1",
+        {Unmapped, Unmapped, Unmapped, Unmapped, One}},
+    {"AltWithCharacter",
+        "\x1b\xe9\xa9"
+        "1",
+        {Unmapped, Unmapped, One}},
+    {"EveryHighByteAlone", "\x80\xbf\xc0\xff", {Unmapped, Unmapped, Unmapped, Unmapped}},
+    {"SequencesAsInUtfEight", "\x1b[A\xe9\x1b[1;5B\x1bOq", {Up, Unmapped, 0x5000, 0x4F31}},
+};
+INSTANTIATE_TEST_SUITE_P(KeyDecoder, SingleByteKeyTest, testing::ValuesIn(SingleByteCases),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// Which locales make each byte a key: those of one byte a character other than ASCII. The
+// codesets as the C library names them.
+struct LocaleCase {
+    const char* name;
+    std::string_view codeset;
+    std::size_t longestCharacter;
+    CharacterSet keys;
+};
+void PrintTo(const LocaleCase& row, std::ostream* out) { *out << row.name; }
+
+class LocaleCharacterSetTest : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(LocaleCharacterSetTest, SingleByteSetsOtherThanAsciiMakeEachByteAKey)
+{
+    const LocaleCase& row = GetParam();
+    EXPECT_EQ(CharacterSetOf(row.codeset, row.longestCharacter), row.keys);
+}
+
+const LocaleCase LocaleCases[] = {
+    {"Utf8", "UTF-8", 6, CharacterSet::Utf8},
+    {"CAndPosix", "ANSI_X3.4-1968", 1, CharacterSet::Utf8},
+    {"Ascii", "ASCII", 1, CharacterSet::Utf8},
+    {"UsAscii", "US-ASCII", 1, CharacterSet::Utf8},
+    {"Latin1", "ISO-8859-1", 1, CharacterSet::SingleByte},
+    {"Latin9", "ISO-8859-15", 1, CharacterSet::SingleByte},
+    {"Cyrillic", "ISO-8859-5", 1, CharacterSet::SingleByte},
+    {"Koi8R", "KOI8-R", 1, CharacterSet::SingleByte},
+    {"Koi8U", "KOI8-U", 1, CharacterSet::SingleByte},
+    {"Windows1251", "CP1251", 1, CharacterSet::SingleByte},
+    {"Windows1252", "CP1252", 1, CharacterSet::SingleByte},
+    {"Thai", "TIS-620", 1, CharacterSet::SingleByte},
+    // Sets of several bytes a character other than UTF-8 keep UTF-8's keys.
+    {"EucJp", "EUC-JP", 3, CharacterSet::Utf8},
+    {"Gb18030", "GB18030", 4, CharacterSet::Utf8},
+};
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleCharacterSetTest, testing::ValuesIn(LocaleCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // Every short mix of the bytes that build keys: the same keys however the bytes are split.

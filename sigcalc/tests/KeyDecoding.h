@@ -20,9 +20,10 @@ namespace sigcalc::testing_support {
 // Each piece lies in a heap block of exactly its size, with nothing after it, so that a
 // read past the bytes given is caught by the address sanitizer. Once all have come, what
 // is still begun is taken as it stands.
-inline std::vector<KeyCode> DecodeInPieces(std::string_view bytes, const std::vector<std::size_t>& cuts = {})
+inline std::vector<KeyCode> DecodeInPieces(
+    std::string_view bytes, const std::vector<std::size_t>& cuts = {}, CharacterSet characterSet = CharacterSet::Utf8)
 {
-    KeyDecoder decoder;
+    KeyDecoder decoder(characterSet);
     std::vector<KeyCode> keys;
     // Every key takes at least one byte of its own: more keys than bytes is a decoder
     // that has stopped moving on.
@@ -90,12 +91,13 @@ inline std::vector<std::size_t> SplitPoints(std::size_t size)
 }
 
 // The same keys whole, split in two at each place, and byte by byte.
-inline void ExpectSameKeysHoweverSplit(std::string_view bytes, const std::vector<KeyCode>& whole)
+inline void ExpectSameKeysHoweverSplit(
+    std::string_view bytes, const std::vector<KeyCode>& whole, CharacterSet characterSet = CharacterSet::Utf8)
 {
     for (const std::size_t split : SplitPoints(bytes.size())) {
-        EXPECT_EQ(DecodeInPieces(bytes, {split}), whole) << "split at " << split;
+        EXPECT_EQ(DecodeInPieces(bytes, {split}, characterSet), whole) << "split at " << split;
     }
-    EXPECT_EQ(DecodeInPieces(bytes, EveryByteApart(bytes.size())), whole) << "byte by byte";
+    EXPECT_EQ(DecodeInPieces(bytes, EveryByteApart(bytes.size()), characterSet), whole) << "byte by byte";
 }
 
 }  // namespace sigcalc::testing_support

@@ -83,9 +83,8 @@ std::vector<KeyCode> KeysOnPipe(std::string_view input, std::size_t firstPiece, 
     const auto keyboard = std::make_unique<KeyboardInput>(readEnd, false);
     std::vector<KeyCode> keys;
     while (!keyboard->AtEnd()) {
-        KeyCode key = 0;
-        if (keyboard->TakeKey(key)) {
-            keys.push_back(key);
+        if (const auto key = keyboard->TakeKey()) {
+            keys.push_back(*key);
             continue;
         }
         keyboard->WaitForBytes();
@@ -166,9 +165,8 @@ TEST(KeyboardTerminalTest, EachKeyBegunWaitsForItsRestAfterOneTakenAsItStands)
     const auto keyboard = std::make_unique<KeyboardInput>(ends[0], true);
     // The next key, or nothing at the end of the input.
     const auto nextKey = [&keyboard]() -> std::optional<KeyCode> {
-        KeyCode key = 0;
         while (!keyboard->AtEnd()) {
-            if (keyboard->TakeKey(key)) {
+            if (const auto key = keyboard->TakeKey()) {
                 return key;
             }
             keyboard->WaitForBytes();
@@ -185,15 +183,44 @@ TEST(KeyboardTerminalTest, EachKeyBegunWaitsForItsRestAfterOneTakenAsItStands)
 
     // Read alone, this Escape is only begun; its rest is there before the short wait.
     send("\x1b");
-    KeyCode key = 0;
-    EXPECT_FALSE(keyboard->TakeKey(key));
+    EXPECT_EQ(keyboard->TakeKey(), std::nullopt);
     keyboard->WaitForBytes();
-    EXPECT_FALSE(keyboard->TakeKey(key)) << "taken as it stands without a wait: " << key;
+    EXPECT_EQ(keyboard->TakeKey(), std::nullopt) << "taken as it stands without a wait";
     send("[A");
     close(ends[1]);
     EXPECT_EQ(nextKey(), std::optional<KeyCode>(0x4800));
     EXPECT_EQ(nextKey(), std::nullopt);
     EXPECT_EQ(keyboard->ReadError(), 0);
+    close(ends[0]);
+}
+
+// The short wait counts from the last bytes that came, whatever they hold: two Escapes that
+// came together are both the Escape key once it is over, with no second wait for the
+// second, so a key typed after it starts afresh. Ends at once if the second waits again.
+TEST(KeyboardTerminalTest, EscapesThatCameTogetherAllCountAfterOneWait)
+{
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const auto keyboard = std::make_unique<KeyboardInput>(ends[0], true);
+    ASSERT_EQ(write(ends[1], "\x1b\x1b", 2), 2);
+    std::optional<KeyCode> first;
+    while (!(first = keyboard->TakeKey())) {
+        keyboard->WaitForBytes();
+    }
+    EXPECT_EQ(first, std::optional<KeyCode>(0x011B));
+    // Had the second a wait of its own, the digit now there would join it as Alt+1.
+    ASSERT_EQ(write(ends[1], "1", 1), 1);
+    EXPECT_EQ(keyboard->TakeKey(), std::optional<KeyCode>(0x011B)) << "the second Escape waits again";
+    close(ends[1]);
+    std::vector<KeyCode> rest;
+    while (!keyboard->AtEnd()) {
+        if (const auto key = keyboard->TakeKey()) {
+            rest.push_back(*key);
+            continue;
+        }
+        keyboard->WaitForBytes();
+    }
+    EXPECT_EQ(rest, std::vector<KeyCode>{0x0231});
     close(ends[0]);
 }
 

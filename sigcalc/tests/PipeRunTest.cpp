@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "ExpectedOutput.h"
@@ -150,6 +154,110 @@ TEST(PipeRunLongScriptTest, KeysSpanningReadsCountOnce)
     EXPECT_TRUE(result.standardOutput == expected.standardOutput);
     EXPECT_EQ(result.standardError, std::string(60000, '1'));
 }
+
+// A standard output that whoever shares it left non-blocking, read slower than the program
+// writes: once it is full the program waits until it takes more, as a blocking one makes
+// it wait, and every byte arrives.
+TEST(PipeRunNonBlockingOutputTest, FullOutputIsWaitedForAndEveryByteArrives)
+{
+    std::string input;
+    for (int message = 0; message < 3000; ++message) {
+        input += "1\r1\r";
+    }
+    const auto expected = RunThroughPipes(input);
+    ASSERT_GT(expected.standardOutput.size(), 1u << 17) << "more than a pipe holds";
+    const auto result = RunThroughPipes(input, {.standardOutput = Sink::SlowNonBlockingPipe});
+    EXPECT_TRUE(ExitedZero(result.waitStatus)) << "wait status " << result.waitStatus.value_or(-1);
+    EXPECT_EQ(result.standardOutput.size(), expected.standardOutput.size());
+    EXPECT_TRUE(result.standardOutput == expected.standardOutput);
+    const std::string_view error = result.standardError;
+    EXPECT_TRUE(error == expected.standardError)
+        << "standard error ends " << error.substr(error.size() - std::min<std::size_t>(error.size(), 80));
+}
+
+/* ======================= The locale's character set ======================= */
+
+// A Latin-1 locale of the test's own, built once into a private folder (the machine may have
+// none) and removed at the end. The folder is empty when it cannot be built.
+class OwnLocale {
+public:
+    OwnLocale() : folder_(testing::TempDir() + "sigcalc_locales_" + std::to_string(getpid()))
+    {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder_, ignored);
+        const auto status = testing_support::RunCommand(
+            {"localedef", "--no-archive", "-i", "C", "-f", "ISO-8859-1", folder_ + "/C.ISO-8859-1"});
+        built_ = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    }
+    ~OwnLocale()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    OwnLocale(const OwnLocale&) = delete;
+    OwnLocale& operator=(const OwnLocale&) = delete;
+
+    std::string Folder() const { return built_ ? folder_ : std::string(); }
+
+private:
+    std::string folder_;
+    bool built_ = false;
+};
+
+std::string OwnLocaleFolder()
+{
+    static const OwnLocale locale;
+    return locale.Folder();
+}
+
+// The same bytes, C3 A9, are one key in UTF-8 (e-acute) and two in Latin-1 ("A-tilde" and
+// the copyright sign): there the first ends the node entry and the second the terminal
+// entry, and the "1" and Enter after them make a message of their own.
+struct LocaleCase {
+    const char* name;
+    std::vector<std::string> environment;
+    bool ownLocale;
+    std::string standardOutput;
+};
+void PrintTo(const LocaleCase& row, std::ostream* out) { *out << row.name; }
+
+class PipeRunLocaleTest : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(PipeRunLocaleTest, CharactersAreKeysAsTheLocaleSays)
+{
+    const LocaleCase& row = GetParam();
+    std::vector<std::string> environment = row.environment;
+    if (row.ownLocale) {
+        const std::string folder = OwnLocaleFolder();
+        if (folder.empty()) {
+            GTEST_SKIP() << "no Latin-1 locale: localedef could not build one";
+        }
+        environment.push_back("LOCPATH=" + folder);
+    }
+    const auto result = RunThroughPipes("1\xc3\xa9"
+                                        "1\r",
+        {.environment = environment});
+    EXPECT_TRUE(ExitedZero(result.waitStatus));
+    EXPECT_EQ(result.standardOutput, row.standardOutput);
+    EXPECT_EQ(result.standardError, "11");
+}
+
+const std::string OneCharacter = Introduction + Lines({"     16 0010h"}) + QuitAtNode;
+const std::string TwoCharacters = Introduction + Lines({"     28 001Ch"}) + NodePrompt + TerminalPrompt + LineBreak;
+
+const LocaleCase LocaleCases[] = {
+    {"Utf8", {"LC_ALL=C.UTF-8"}, false, OneCharacter},
+    {"C", {"LC_ALL=C"}, false, OneCharacter},
+    {"Posix", {"LC_ALL=POSIX"}, false, OneCharacter},
+    {"NoLocaleSet", {"LC_ALL=", "LC_CTYPE=", "LANG="}, false, OneCharacter},
+    {"UnknownLocale", {"LC_ALL=xx_XX.ISO-8859-1"}, false, OneCharacter},
+    {"Latin1", {"LC_ALL=C.ISO-8859-1"}, true, TwoCharacters},
+    {"Latin1CharacterTypeOnly", {"LC_ALL=", "LC_CTYPE=C.ISO-8859-1", "LANG=C.UTF-8"}, true, TwoCharacters},
+    {"Latin1Language", {"LC_ALL=", "LC_CTYPE=", "LANG=C.ISO-8859-1"}, true, TwoCharacters},
+    {"Latin1ButCharacterTypeC", {"LC_ALL=", "LC_CTYPE=C", "LANG=C.ISO-8859-1"}, true, OneCharacter},
+};
+INSTANTIATE_TEST_SUITE_P(Locales, PipeRunLocaleTest, testing::ValuesIn(LocaleCases),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 // With standard error on standard output and no terminal, the echo has nowhere to go but
 // standard output, and so goes nowhere.
@@ -309,14 +417,14 @@ void PrintTo(const WrongArgumentCase& row, std::ostream* out) { *out << row.name
 
 class PipeRunWrongArgumentTest : public testing::TestWithParam<WrongArgumentCase> {};
 
-TEST_P(PipeRunWrongArgumentTest, NamesItWithTheUsageAndExitsTwo)
+// Two lines: what was wrong, and where the usage is.
+TEST_P(PipeRunWrongArgumentTest, NamesItPointsToTheHelpAndExitsTwo)
 {
     const WrongArgumentCase& row = GetParam();
-    const PipeRunResult help = RunThroughPipes("", {.arguments = {"--help"}});
     const PipeRunResult result = RunThroughPipes("1\r1\r", {.arguments = row.arguments});
     EXPECT_TRUE(ExitedWith(result.waitStatus, 2)) << "wait status " << result.waitStatus.value_or(-1);
     EXPECT_EQ(result.standardOutput, "");
-    EXPECT_EQ(result.standardError, "sigcalc: unexpected argument '" + row.named + "'\n" + help.standardOutput);
+    EXPECT_EQ(result.standardError, "sigcalc: unexpected argument '" + row.named + "'\nTry 'sigcalc --help'.\n");
 }
 
 const WrongArgumentCase WrongArgumentCases[] = {

@@ -38,7 +38,10 @@ struct ProgramStart {
     // Whether TERM is set as `term` says (nothing: unset) or left as the tests have it.
     bool setsTerm = false;
     std::optional<std::string> term{};
+    std::vector<std::string> environment{};
 };
+
+std::string_view VariableName(std::string_view variable) { return variable.substr(0, variable.find('=')); }
 
 // The argument vector is built before the fork: after it, only async-signal-safe calls.
 class ProgramImage {
@@ -50,10 +53,18 @@ public:
             argv_.push_back(argument.c_str());
         }
         argv_.push_back(nullptr);
+        const auto replaced = [this](std::string_view name) {
+            return (start_.setsTerm && name == "TERM") ||
+                std::any_of(start_.environment.begin(), start_.environment.end(),
+                    [name](const std::string& variable) { return VariableName(variable) == name; });
+        };
         for (char** variable = environ; *variable != nullptr; ++variable) {
-            if (!start_.setsTerm || std::string_view(*variable).substr(0, 5) != "TERM=") {
+            if (!replaced(VariableName(*variable))) {
                 environment_.push_back(*variable);
             }
+        }
+        for (const std::string& variable : start_.environment) {
+            environment_.push_back(variable.c_str());
         }
         if (start_.setsTerm && start_.term) {
             termVariable_ = "TERM=" + *start_.term;
@@ -367,6 +378,18 @@ std::string TerminalSession::ReadUntil(std::string_view expected)
     }
 }
 
+bool TerminalSession::Shows(std::string_view expected, std::chrono::milliseconds within)
+{
+    const auto deadline = Clock::now() + within;
+    while (unread_.find(expected) == std::string::npos) {
+        pollfd input{master_, POLLIN, 0};
+        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0 || !ReadSome(master_, unread_)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string TerminalSession::ReadToEnd()
 {
     WaitForExit();
@@ -450,6 +473,12 @@ SinkEnds OpenSink(Sink sink)
             ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
         }
         return {ends[1], ends[0]};
+    case Sink::SlowNonBlockingPipe:
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
+        }
+        fcntl(ends[1], F_SETFL, O_NONBLOCK);
+        return {ends[1], ends[0]};
     case Sink::BrokenPipe:
         if (pipe2(ends, O_CLOEXEC) != 0) {
             ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
@@ -489,6 +518,28 @@ bool PipeDrained(int writeEnd)
     return ioctl(writeEnd, FIONREAD, &waiting) == 0 && waiting == 0;
 }
 
+// True once `program` waits in a poll (with its input all there, for room in its output),
+// or has ended; it stays to be reaped.
+bool WaitsInPollOrHasEnded(pid_t program)
+{
+    siginfo_t ended{};
+    if (waitid(P_PID, static_cast<id_t>(program), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == program) {
+        return true;
+    }
+    std::ifstream file("/proc/" + std::to_string(program) + "/syscall");
+    long number = -1;
+    if (!(file >> number)) {
+        return false;
+    }
+#ifdef SYS_poll
+    if (number == SYS_poll) {
+        return true;
+    }
+#endif
+    return number == SYS_ppoll;
+}
+
 // In the child: `end` becomes `target`, or `target` is closed.
 void Attach(int end, int target)
 {
@@ -522,7 +573,7 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
     if (!setup.inputFile.empty() && inputFile < 0) {
         ADD_FAILURE() << "cannot open " << setup.inputFile << ": " << std::strerror(errno);
     }
-    const ProgramStart start{setup.arguments, {}, setup.sigpipeIgnored};
+    const ProgramStart start{setup.arguments, {}, setup.sigpipeIgnored, false, {}, setup.environment};
     const ProgramImage image(start);
     pid_t child = fork();
     if (child == 0) {
@@ -552,6 +603,7 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
     if (input.empty() || inputFile >= 0) {
         close(std::exchange(toChild, -1));
     }
+    bool outputFull = false;
     while ((toChild >= 0 || fromOutput >= 0 || fromError >= 0) && Clock::now() < deadline) {
         // The rest waits until the program has read the first piece and waits for more.
         const bool holding = toChild >= 0 && input.empty() && !later.empty();
@@ -559,8 +611,14 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
             input = std::exchange(later, {});
             continue;
         }
-        pollfd fds[3] = {{holding ? -1 : toChild, POLLOUT, 0}, {fromOutput, POLLIN, 0}, {fromError, POLLIN, 0}};
-        if (poll(fds, 3, holding ? 1 : MillisecondsLeft(deadline)) <= 0) {
+        const bool outputHeld = setup.standardOutput == Sink::SlowNonBlockingPipe && !outputFull && fromOutput >= 0;
+        if (outputHeld && WaitsInPollOrHasEnded(child)) {
+            outputFull = true;
+            continue;
+        }
+        pollfd fds[3] = {
+            {holding ? -1 : toChild, POLLOUT, 0}, {outputHeld ? -1 : fromOutput, POLLIN, 0}, {fromError, POLLIN, 0}};
+        if (poll(fds, 3, holding || outputHeld ? 1 : MillisecondsLeft(deadline)) <= 0) {
             continue;
         }
         if (fds[0].revents != 0) {
@@ -587,6 +645,32 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
     result.waitStatus = AwaitChild(child, deadline);
     KillChild(child);
     return result;
+}
+
+/* ======================= Any other command =============================== */
+
+std::optional<int> RunCommand(const std::vector<std::string>& command)
+{
+    std::vector<const char*> argv;
+    for (const std::string& word : command) {
+        argv.push_back(word.c_str());
+    }
+    argv.push_back(nullptr);
+    pid_t child = fork();
+    if (child < 0) {
+        return std::nullopt;
+    }
+    if (child == 0) {
+        const int nowhere = open("/dev/null", O_RDWR);
+        dup2(nowhere, STDIN_FILENO);
+        dup2(nowhere, STDOUT_FILENO);
+        dup2(nowhere, STDERR_FILENO);
+        execvp(argv[0], const_cast<char* const*>(argv.data()));
+        _exit(127);
+    }
+    const auto status = AwaitChild(child, Clock::now() + Deadline);
+    KillChild(child);
+    return status;
 }
 
 }  // namespace sigcalc::testing_support

@@ -59,6 +59,9 @@ public:
     // Everything the terminal has shown since the last call, once `expected` is among it
     // (or the deadline passed: then what came so far).
     std::string ReadUntil(std::string_view expected);
+    // Whether `expected` is among what the terminal has shown since the last read, looking
+    // for at most `within`; nothing is taken.
+    bool Shows(std::string_view expected, std::chrono::milliseconds within);
     // Everything the terminal has shown since the last call, once the program has ended
     // (or the deadline passed: then what came so far).
     std::string ReadToEnd();
@@ -96,9 +99,12 @@ struct PipeRunResult {
 enum class Sink {
     OwnPipe,       // a pipe the test reads
     SameAsOutput,  // standard error only: the pipe of standard output
-    DevFull,       // every write fails with ENOSPC
-    BrokenPipe,    // a pipe nobody reads
-    Terminal,      // a pseudo-terminal the test reads, not the program's controlling terminal
+    // A pipe the test reads, left non-blocking on the program's side as by whoever shares it,
+    // and read only once the program waits in a poll or has ended: it meets a full output.
+    SlowNonBlockingPipe,
+    DevFull,     // every write fails with ENOSPC
+    BrokenPipe,  // a pipe nobody reads
+    Terminal,    // a pseudo-terminal the test reads, not the program's controlling terminal
     Closed,
 };
 
@@ -112,11 +118,17 @@ struct PipeSetup {
     Sink standardOutput = Sink::OwnPipe;
     Sink standardError = Sink::OwnPipe;
     bool sigpipeIgnored = false;
+    // "NAME=value" in the program's environment, in place of any NAME the tests have.
+    std::vector<std::string> environment{};
 };
 
 // The program without a controlling terminal, `input` as its standard input through a pipe.
 PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup = {});
 
 bool SameSettings(const termios& first, const termios& second);
+
+// Runs `command` (its first word looked up in PATH) with its output dropped; its wait
+// status, or nothing when it could not start or had not ended by the deadline.
+std::optional<int> RunCommand(const std::vector<std::string>& command);
 
 }  // namespace sigcalc::testing_support

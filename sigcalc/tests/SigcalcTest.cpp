@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -229,6 +232,45 @@ const DialogueCase ClearAndQuitCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(ClearAndQuit, DialogueTest, testing::ValuesIn(ClearAndQuitCases),
     [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// Tens of thousands of register values against a plain model: the signature step as the
+// arithmetic reads, its printed form as printf writes "%7u %04Xh". Every width of the
+// decimal form and every digit in every place of both forms comes by.
+TEST(SignatureFormTest, RandomMessagesPrintAsTheModelSays)
+{
+    std::mt19937 random(24);
+    std::uniform_int_distribution<unsigned> nodes(0, 99);
+    std::uniform_int_distribution<unsigned> terminals(0, 9);
+    std::vector<KeyCode> keys;
+    std::string expected = Introduction;
+    std::uint16_t model = 0;
+    for (int message = 0; message < 50000; ++message) {
+        const unsigned node = nodes(random);
+        const unsigned terminal = terminals(random);
+        const std::string typed = std::to_string(node) + (node < 10 ? "\r" : "") + std::to_string(terminal) + "\r";
+        const std::vector<KeyCode> messageKeys = Keys({typed});
+        keys.insert(keys.end(), messageKeys.begin(), messageKeys.end());
+        const auto code = static_cast<std::uint8_t>((node % 32) * 8 + ((terminal + 3) % 4) * 2);
+        if ((model & 0x8000) != 0) {
+            model ^= 0x4411;
+        }
+        model = static_cast<std::uint16_t>(model ^ code);
+        model = static_cast<std::uint16_t>(model << 1 | model >> 15);
+        char form[16];
+        std::snprintf(form, sizeof form, "%7u %04Xh", static_cast<unsigned>(model), static_cast<unsigned>(model));
+        expected += NodePrompt + TerminalPrompt + "  SIGNATURE:" + form + "\n\r";
+    }
+    keys.push_back(CtrlX);
+    expected += QuitAtNode;
+    ScriptedDosBios bios(keys);
+    Sigcalc(bios).Run();
+    EXPECT_EQ(bios.standardOutput.size(), expected.size());
+    EXPECT_TRUE(bios.standardOutput == expected)
+        << "first difference at byte "
+        << std::mismatch(expected.begin(), expected.end(), bios.standardOutput.begin(), bios.standardOutput.end())
+                .first -
+            expected.begin();
+}
 
 // The dialogue is held to the copy in ExpectedOutput.h; this checks the copy itself.
 TEST(TextsTest, ExpectedIntroductionIs246Bytes) { EXPECT_EQ(Introduction.size(), 246u); }

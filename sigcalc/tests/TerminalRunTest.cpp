@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ExpectedOutput.h"
@@ -155,6 +156,39 @@ TEST_F(TerminalRunTest, LoneEscapeEndsEntryAfterShortWait)
     EXPECT_GE(std::chrono::steady_clock::now() - typed, std::chrono::milliseconds(100));
     session.Type("1\r");
     EXPECT_EQ(session.ReadUntil(NodePrompt), Echo("1") + Signature("     80 0050h") + NodePrompt);
+}
+
+// The short wait counts from the last byte that came: two Escapes typed together are two
+// Escape keys once it is over, and a key typed after it is a key of its own, not Alt with
+// the second Escape. The pause before that key is the test's own, half as long again as
+// the wait at least.
+TEST_F(TerminalRunTest, EscapesTypedTogetherAreTwoKeysOnceTheWaitIsOver)
+{
+    session.Type("1\x1b\x1b");
+    const auto typed = std::chrono::steady_clock::now();
+    EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("1") + TerminalPrompt);
+    std::this_thread::sleep_until(typed + std::chrono::milliseconds(150));
+    session.Type("5\r7\r");
+    EXPECT_EQ(session.ReadUntil(Signature("     96 0060h") + NodePrompt),
+        Signature("     28 001Ch") + NodePrompt + Echo("5") + TerminalPrompt + Echo("7") + Signature("     96 0060h") +
+            NodePrompt);
+}
+
+// A signal during the short wait after a lone Escape neither starts the wait over nor
+// makes it endless: continued again and again, the program still takes the Escape alone.
+TEST_F(TerminalRunTest, SignalsDuringTheShortWaitDoNotLengthenIt)
+{
+    session.Type("1\x1b");
+    const auto deadline = std::chrono::steady_clock::now() + testing_support::Deadline;
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        session.Signal(SIGCONT);
+        shown = session.Shows(TerminalPrompt, std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(shown) << "the Escape was still held back while the signals came";
+    EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("1") + TerminalPrompt);
+    session.Type("5\r");
+    EXPECT_EQ(session.ReadUntil(NodePrompt), Echo("5") + Signature("     16 0010h") + NodePrompt);
 }
 
 TEST_F(TerminalRunTest, CtrlZClearsAndStartsOver)
