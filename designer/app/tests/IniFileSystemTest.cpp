@@ -36,14 +36,7 @@ public:
 
 class IniFileSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root_.isValid());
-        root = fs::path(root_.path().toStdString());
-        fs::create_directories(root / "config");
-        fs::create_directories(root / "elsewhere");
-        qputenv("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()).toLocal8Bit());
-    }
+    void SetUp() override { fs::create_directories(root / "elsewhere"); }
     void TearDown() override { designer_.Stop(); }
 
     void Start()
@@ -57,10 +50,10 @@ protected:
     fs::path Target() const { return root / "elsewhere" / "real.ini"; }
     void Store(const fs::path& path, const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
 
-    fs::path root;
+    const torwick::testing::ScratchConfiguration scratch;
+    const fs::path root = scratch.Root();
 
 private:
-    QTemporaryDir root_;
     RunningDesigner designer_;
 };
 

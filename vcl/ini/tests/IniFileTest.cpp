@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "LockHolder.h"
 #include "PrivateProfile.h"
+#include "ScratchConfiguration.h"
 #include "StartedProgram.h"
 #include "TestFiles.h"
 #include "TestIdentity.h"
@@ -68,48 +69,19 @@ class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vcl_ini_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
-        home = root / "home";
-        config = root / "config";
         fs::create_directories(home);
-        fs::create_directories(config);
-        savedHome = Saved("HOME");
-        savedConfig = Saved("XDG_CONFIG_HOME");
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        scratch.Set("HOME", home.string());
         savedUmask = ::umask(022);
     }
 
-    void TearDown() override
-    {
-        ::umask(savedUmask);
-        Restore("HOME", savedHome);
-        Restore("XDG_CONFIG_HOME", savedConfig);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    static std::optional<std::string> Saved(const char* name)
-    {
-        const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    }
-
-    static void Restore(const char* name, const std::optional<std::string>& value)
-    {
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
+    void TearDown() override { ::umask(savedUmask); }
 
     fs::path IniPath() const { return config / iniName; }
 
-    fs::path root;
-    fs::path home;
-    fs::path config;
-    std::optional<std::string> savedHome;
-    std::optional<std::string> savedConfig;
+    torwick::testing::ScratchConfiguration scratch;
+    const fs::path root = scratch.Root();
+    const fs::path home = root / "home";
+    const fs::path config = scratch.Config();
     mode_t savedUmask = 022;
 };
 
@@ -132,7 +104,7 @@ TEST_F(IniFileTest, BareNamesLiveInTheConfigurationDirectory)
         {"absolute name", config.string(), "/etc/x.ini", "/etc/x.ini"},
     };
     for (const Case& c : cases) {
-        Restore("XDG_CONFIG_HOME", c.xdgConfigHome);
+        scratch.Set("XDG_CONFIG_HOME", c.xdgConfigHome);
         EXPECT_EQ(vcl::ProfilePath(c.fileName), c.path) << c.what;
     }
     // Without a HOME the password database tells where the user's home is.
@@ -140,7 +112,7 @@ TEST_F(IniFileTest, BareNamesLiveInTheConfigurationDirectory)
     ASSERT_NE(user, nullptr);
     ::unsetenv("XDG_CONFIG_HOME");
     for (const std::optional<std::string>& homeValue : {std::optional<std::string>(), std::optional<std::string>("")}) {
-        Restore("HOME", homeValue);
+        scratch.Set("HOME", homeValue);
         EXPECT_EQ(vcl::ProfilePath("torwick.ini"), std::string(user->pw_dir) + "/.config/torwick.ini")
             << (homeValue ? "HOME empty" : "HOME unset");
     }
