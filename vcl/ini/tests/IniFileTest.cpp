@@ -758,6 +758,13 @@ TEST_F(HostileFileTest, TheUsersFileIsNeverDestroyed)
                 Give(Name(), Who::Runner);
             },
             "", false, {Kind::Fifo, "", 0644, Who::Runner, Inode::Kept}, {}},
+        {"link to a FIFO", RunAs::OrdinaryUser,
+            [&] {
+                ASSERT_EQ(::mkfifo(Target().c_str(), 0644), 0);
+                Give(Target(), Who::Runner);
+                MakeLink(Name(), "../elsewhere/real.ini");
+            },
+            "", false, linkKept, Expected{Kind::Fifo, "", 0644, Who::Runner, Inode::Kept}},
         {"link to /dev/zero", RunAs::OrdinaryUser, [&] { MakeLink(Name(), "/dev/zero"); }, "", false,
             {Kind::Link, "/dev/zero", 0777, Who::Runner, Inode::Kept}, {}},
         {"directory", RunAs::OrdinaryUser,
