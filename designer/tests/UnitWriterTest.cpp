@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -37,6 +36,7 @@ TPropVals Property(std::string_view name, std::string_view type, std::string_vie
 
 using torwick::testing::BlinkUnit;
 using torwick::testing::FileBytes;
+using torwick::testing::OpenDescriptorCount;
 
 class UnitWriterTest : public ::testing::Test {
 protected:
@@ -78,16 +78,6 @@ protected:
 
     fs::path dir_;
 };
-
-int OpenDescriptors()
-{
-    int count = 0;
-    if (DIR* dir = ::opendir("/proc/self/fd")) {
-        while (::readdir(dir)) ++count;
-        ::closedir(dir);
-    }
-    return count;
-}
 
 }  // namespace
 
@@ -255,14 +245,14 @@ Outcome WriteInChild(
     std::optional<std::string> report = torwick::testing::ReportFromChild(
         [&] {
             if (setUp) setUp();
-            const int descriptors = OpenDescriptors();
+            const std::size_t descriptors = OpenDescriptorCount();
             std::string told = "0\n";
             try {
                 WriteComponentUnit(path, definition);
             } catch (const vcl::EInOutError& error) {
                 told = std::to_string(error.Code) + "\n" + error.Message();
             }
-            if (OpenDescriptors() != descriptors) told.insert(0, "leak ");
+            if (OpenDescriptorCount() != descriptors) told.insert(0, "leak ");
             return told;
         },
         std::chrono::seconds(60));

@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -34,19 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using torwick::testing::FileBytes;
+using torwick::testing::OpenDescriptorCount;
 using vcl::TextFileWriter;
 
 constexpr auto Deadline = std::chrono::seconds(60);
-
-int OpenDescriptors()
-{
-    int count = 0;
-    if (DIR* dir = ::opendir("/proc/self/fd")) {
-        while (::readdir(dir)) ++count;
-        ::closedir(dir);
-    }
-    return count;
-}
 
 // Writes text in pieces of at most a row's size, as the unit writer does: "" when it
 // succeeded, else the step that failed with the error's code and message ("close 101 Disk full").
@@ -82,9 +72,9 @@ Outcome WriteInChild(const std::string& path, const std::string& text, const std
     outcome.told = torwick::testing::ReportFromChild(
         [&] {
             if (setUp) setUp();
-            const int descriptors = OpenDescriptors();
+            const std::size_t descriptors = OpenDescriptorCount();
             const std::string told = WriteText(path, text);
-            return (OpenDescriptors() != descriptors ? "leak " : "") + told;
+            return (OpenDescriptorCount() != descriptors ? "leak " : "") + told;
         },
         Deadline);
     outcome.descriptorLeft = outcome.told && outcome.told->starts_with("leak ");

@@ -37,6 +37,7 @@ namespace fs = std::filesystem;
 using torwick::testing::FileBytes;
 using torwick::testing::Identity;
 using torwick::testing::Nobody;
+using torwick::testing::OpenDescriptorCount;
 using torwick::testing::RunningAsRoot;
 using vcl::TIniFile;
 
@@ -55,8 +56,6 @@ std::set<std::string> EntriesOf(const fs::path& directory)
     for (const auto& entry : fs::directory_iterator(directory, ignored)) names.insert(entry.path().filename());
     return names;
 }
-
-std::size_t OpenDescriptorCount() { return EntriesOf("/proc/self/fd").size(); }
 
 unsigned PermissionsOf(const fs::path& path)
 {
