@@ -77,15 +77,20 @@ ProgramEnd RunToItsEnd(const ProgramStart& start)
 
 std::optional<std::string> ReportFromChild(const std::function<std::string()>& work, std::chrono::milliseconds deadline)
 {
+    return ChildAtWork(work).Report(deadline);
+}
+
+ChildAtWork::ChildAtWork(const std::function<std::string()>& work)
+{
     int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0) return std::nullopt;
-    const pid_t child = ::fork();
-    if (child < 0) {
+    if (::pipe2(pipe, O_CLOEXEC) != 0) return;
+    child_ = ::fork();
+    if (child_ < 0) {
         ::close(pipe[0]);
         ::close(pipe[1]);
-        return std::nullopt;
+        return;
     }
-    if (child == 0) {
+    if (child_ == 0) {
         ::close(pipe[0]);
         const std::string report = work();
         for (std::size_t done = 0; done < report.size();) {
@@ -97,12 +102,36 @@ std::optional<std::string> ReportFromChild(const std::function<std::string()>& w
         ::_exit(0);
     }
     ::close(pipe[1]);
+    pipe_ = pipe[0];
+}
+
+ChildAtWork::~ChildAtWork()
+{
+    if (child_ > 0 && !reaped_) WaitUntil(child_, Clock::now());
+    if (pipe_ >= 0) ::close(pipe_);
+}
+
+bool ChildAtWork::Ended()
+{
+    int status = 0;
+    if (child_ > 0 && !reaped_ && ::waitpid(child_, &status, WNOHANG) == child_) {
+        status_ = status;
+        reaped_ = true;
+    }
+    return reaped_;
+}
+
+std::optional<std::string> ChildAtWork::Report(std::chrono::milliseconds deadline)
+{
+    if (child_ < 0) return std::nullopt;
     const auto end = Clock::now() + deadline;
     std::string report;
-    ReadUntilEnd(pipe[0], end, report);
-    ::close(pipe[0]);
-    const std::optional<int> status = WaitUntil(child, end);
-    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::nullopt;
+    ReadUntilEnd(pipe_, end, report);
+    if (!reaped_) {
+        status_ = WaitUntil(child_, end);
+        reaped_ = true;
+    }
+    if (!status_ || !WIFEXITED(*status_) || WEXITSTATUS(*status_) != 0) return std::nullopt;
     return report;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace torwick::testing {
 
@@ -37,5 +38,26 @@ ProgramEnd RunToItsEnd(const ProgramStart& start);
 // identity, say) stays there. Nothing: the child did not end normally within the deadline.
 std::optional<std::string> ReportFromChild(
     const std::function<std::string()>& work, std::chrono::milliseconds deadline);
+
+// The same work, started at once, for a test that acts while it runs (holds a lock it waits
+// for, reads what it writes). A child still running when this goes is killed.
+class ChildAtWork {
+public:
+    explicit ChildAtWork(const std::function<std::string()>& work);
+    ~ChildAtWork();
+    ChildAtWork(const ChildAtWork&) = delete;
+    ChildAtWork& operator=(const ChildAtWork&) = delete;
+
+    pid_t Pid() const { return child_; }  // -1: no child could be started
+    bool Ended();                         // without waiting
+    // As ReportFromChild; a child that has not ended by the deadline is killed.
+    std::optional<std::string> Report(std::chrono::milliseconds deadline);
+
+private:
+    pid_t child_ = -1;
+    int pipe_ = -1;  // the report's end
+    bool reaped_ = false;
+    std::optional<int> status_;  // nothing: killed at the deadline
+};
 
 }  // namespace torwick::testing

@@ -14,4 +14,14 @@ std::string FileBytes(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::size_t OpenDescriptorCount()
+{
+    std::error_code ignored;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator entry("/proc/self/fd", ignored), end; entry != end;
+         entry.increment(ignored))
+        ++count;
+    return count;
+}
+
 }  // namespace torwick::testing

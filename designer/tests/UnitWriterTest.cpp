@@ -3,29 +3,17 @@
 #include "Exceptions.h"
 #include "StartedProgram.h"
 #include "TestFiles.h"
-#include "TestIdentity.h"
 #include "TextFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <optional>
-#include <poll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 using namespace torwick;
@@ -48,6 +36,7 @@ TPropVals Property(std::string_view name, std::string_view type, std::string_vie
 
 using torwick::testing::BlinkUnit;
 using torwick::testing::FileBytes;
+using torwick::testing::OpenDescriptorCount;
 
 class UnitWriterTest : public ::testing::Test {
 protected:
@@ -89,16 +78,6 @@ protected:
 
     fs::path dir_;
 };
-
-int OpenDescriptors()
-{
-    int count = 0;
-    if (DIR* dir = ::opendir("/proc/self/fd")) {
-        while (::readdir(dir)) ++count;
-        ::closedir(dir);
-    }
-    return count;
-}
 
 }  // namespace
 
@@ -266,26 +245,28 @@ namespace {
 
 // What a write gave: the error's code and message, or 0 and "" when it succeeded.
 struct Outcome {
-    bool ended = false;  // false: it waited until the alarm ended it
+    bool ended = false;  // false: it did not end within the deadline
     int code = 0;
     std::string message;
     bool descriptorLeft = false;
 };
 
 // Writes in a child process, so that a write that waits for ever fails the test instead of
-// hanging it.
-Outcome WriteInChild(const std::string& path, const ComponentDefinition& definition)
+// hanging it; setUp runs there first.
+Outcome WriteInChild(
+    const std::string& path, const ComponentDefinition& definition, const std::function<void()>& setUp = {})
 {
     std::optional<std::string> report = torwick::testing::ReportFromChild(
         [&] {
-            const int descriptors = OpenDescriptors();
+            if (setUp) setUp();
+            const std::size_t descriptors = OpenDescriptorCount();
             std::string told = "0\n";
             try {
                 WriteComponentUnit(path, definition);
             } catch (const vcl::EInOutError& error) {
                 told = std::to_string(error.Code) + "\n" + error.Message();
             }
-            if (OpenDescriptors() != descriptors) told.insert(0, "leak ");
+            if (OpenDescriptorCount() != descriptors) told.insert(0, "leak ");
             return told;
         },
         std::chrono::seconds(60));
@@ -301,216 +282,45 @@ Outcome WriteInChild(const std::string& path, const ComponentDefinition& definit
     return outcome;
 }
 
-// A socket file at path, as a server leaves one.
-int BindSocket(const std::string& path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
-    ADD_FAILURE() << "cannot bind " << path << ": " << std::strerror(errno);
-    return fd;
-}
-
 }  // namespace
 
-TEST_F(UnitWriterTest, ReportsFileErrorsByTheirCode)
+// The file layer's own conduct (what it refuses, each error's code, what a failure leaves) is
+// vcl's; the writer adds that a step failing anywhere in the unit, from the open to the last
+// write at the close, reaches its caller as that error with the file released.
+TEST_F(UnitWriterTest, AFailingFileStepReachesTheCallerWithTheFileReleased)
 {
-    fs::create_directories(dir_ / "sub");
-    std::ofstream(Path("regular")) << "x";
-    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
-    ASSERT_EQ(::mkfifo(Path("read-fifo").c_str(), 0644), 0);
-    fs::create_symlink(Path("fifo"), Path("link-to-fifo"));
-    // A reader that is there before the save: the writer would not wait, but still refuses it.
-    const int reader = ::open(Path("read-fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    const int server = BindSocket(Path("socket"));
-    struct Case {
-        std::string path;
-        int code;
-        std::string message;
-    };
-    const std::string waitsForAnother = "I/O error " + std::to_string(ENXIO);
-    const Case cases[] = {
-        {Path("missing/UNIT.PAS"), 3, "Invalid filename"},
-        {Path("regular/UNIT.PAS"), 3, "Invalid filename"},
-        {Path(std::string(300, 'n')), 3, "Invalid filename"},
-        {Path("sub"), 5, "File access denied"},  // a directory cannot be opened for writing, even by root
-        {"/dev/full", 101, "Disk full"},
-        {Path("fifo"), ENXIO, waitsForAnother},
-        {Path("read-fifo"), ENXIO, waitsForAnother},
-        {Path("link-to-fifo"), ENXIO, waitsForAnother},
-        {Path("socket"), ENXIO, waitsForAnother},
-        {"/dev/null", 0, ""},
-    };
     ComponentDefinition blink;
     MakeBlink(blink);
-    for (const Case& c : cases) {
-        const Outcome outcome = WriteInChild(c.path, blink);
-        ASSERT_TRUE(outcome.ended) << c.path << ": the write did not end";
-        EXPECT_EQ(outcome.code, c.code) << c.path;
-        EXPECT_EQ(outcome.message, c.message) << c.path;
-        EXPECT_FALSE(outcome.descriptorLeft) << c.path;
-    }
-    // A writer that opened and closed the FIFO would leave its reader a hang-up.
-    pollfd woken{reader, POLLIN, 0};
-    EXPECT_EQ(::poll(&woken, 1, 0), 0) << "the FIFO's reader was woken";
-    char got = 0;
-    EXPECT_LE(::read(reader, &got, 1), 0) << "the FIFO's reader got a byte";
-    EXPECT_TRUE(fs::is_fifo(Path("fifo")));
-    EXPECT_TRUE(fs::is_socket(Path("socket")));
-    ::close(reader);
-    ::close(server);
-}
-
-// A terminal is a device: it gets the unit, and a save never makes it the program's terminal,
-// which would bring its hang-up and job-control signals with it. (Linux itself gives no
-// terminal to an open for writing only; other systems do.)
-TEST_F(UnitWriterTest, ATerminalGetsTheUnitButDoesNotBecomeTheControllingOne)
-{
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const std::string terminal = ::ptsname(master);
-    // Held open, in raw mode so that the bytes arrive unchanged, for the whole test.
-    const int held = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    termios raw{};
-    ASSERT_EQ(::tcgetattr(held, &raw), 0);
-    ::cfmakeraw(&raw);
-    ASSERT_EQ(::tcsetattr(held, TCSANOW, &raw), 0);
-
-    ComponentDefinition empty;
-    empty.ClassName = "TEmpty";
-    // The same bytes as in a file of that name: the unit is named after the terminal's.
-    const std::string expected = Write(empty, fs::path(terminal).filename());
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // A session of its own without a terminal: the first terminal it opens would become its own.
-        if (::setsid() < 0) ::_exit(3);
-        ::alarm(60);
-        try {
-            WriteComponentUnit(terminal, empty);
-        } catch (const vcl::EInOutError&) {
-            ::_exit(2);
-        }
-        ::_exit(::open("/dev/tty", O_RDWR | O_NOCTTY) < 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the write did not end";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the terminal became the controlling one, 2: refused";
-    std::string arrived;
-    char buffer[1024];
-    // The terminal hands the bytes on in its own time: wait for them, within a deadline.
-    for (pollfd ready{master, POLLIN, 0}; arrived.size() < expected.size() && ::poll(&ready, 1, 30'000) == 1;) {
-        const ssize_t got = ::read(master, buffer, sizeof buffer);
-        if (got <= 0) break;
-        arrived.append(buffer, static_cast<std::size_t>(got));
-    }
-    EXPECT_EQ(arrived, expected);
-    ::close(held);
-    ::close(master);
-}
-
-TEST_F(UnitWriterTest, ANewUnitTakesTheModeTheUmaskLeavesAndAnOldOneKeepsItsOwn)
-{
-    struct Case {
-        mode_t umask;
-        std::optional<unsigned> before;  // nothing: no file yet
-        unsigned after;
-    };
-    const Case cases[] = {
-        {022, std::nullopt, 0644},
-        {077, std::nullopt, 0600},
-        {0, std::nullopt, 0666},
-        {022, 0600, 0600},
-        {077, 0664, 0664},
-    };
-    for (const Case& c : cases) {
-        fs::remove(Path("MODE.PAS"));
-        if (c.before) {
-            std::ofstream(Path("MODE.PAS")) << std::string(5000, 'o');
-            ::chmod(Path("MODE.PAS").c_str(), *c.before);
-        }
-        const mode_t saved = ::umask(c.umask);
-        WriteComponentUnit(Path("MODE.PAS"), ComponentDefinition());
-        ::umask(saved);
-        struct stat status {};
-        ASSERT_EQ(::stat(Path("MODE.PAS").c_str(), &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, c.after) << std::oct << c.umask;
-        EXPECT_EQ(FileBytes(Path("MODE.PAS")).substr(0, 12), "Unit MODE;\n\r") << "the old bytes are gone";
-        // The 493 bytes of EMPTY.PAS for TEmpty, less three class names and one byte of the unit name.
-        EXPECT_EQ(status.st_size, 493 - 3 * 6 - 1) << std::oct << c.umask;
-    }
-}
-
-// The superuser ignores file modes, so as root the write runs as nobody, who owns the folder and
-// the read-only file.
-TEST_F(UnitWriterTest, ModeDeniedCreationKeepsTheOldFile)
-{
-    std::ofstream(Path("OLD.PAS")) << "old";
-    fs::permissions(Path("OLD.PAS"), fs::perms::owner_read);
-    const bool asNobody = torwick::testing::RunningAsRoot();
-    const torwick::testing::Identity nobody = torwick::testing::Nobody();
-    if (asNobody) {
-        ASSERT_EQ(::chown(Path("").c_str(), nobody.uid, nobody.gid), 0);
-        ASSERT_EQ(::chown(Path("OLD.PAS").c_str(), nobody.uid, nobody.gid), 0);
-    }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (asNobody && !torwick::testing::BecomeForGood(nobody)) ::_exit(3);
-        try {
-            WriteComponentUnit(Path("OLD.PAS"), ComponentDefinition());
-        } catch (const vcl::EInOutError& error) {
-            ::_exit(error.Code == 5 && error.Message() == "File access denied" ? 0 : 2);
-        }
-        ::_exit(1);  // a read-only file was written
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: another error, 3: could not become nobody";
-    EXPECT_EQ(FileBytes(Path("OLD.PAS")), "old");
-}
-
-// A file size limit stands in for a disk that fills up half-way: the file keeps
-// what reached it, the old content is gone, and the error is the disk's.
-TEST_F(UnitWriterTest, AFullDiskLeavesWhatReachedTheFile)
-{
-    const std::string path = Path("HALF.PAS");
-    std::ofstream(path) << std::string(2000, 'o');
+    // Longer than the writer's buffer, so that the limit stops a write on the way.
     ComponentDefinition big;
-    for (int i = 0; i < 3000; ++i)
-        big.Properties.AddOrReplace(Property("P" + std::to_string(i), "Integer", "", "", "", true));
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    for (std::size_t i = 0; i <= vcl::TextFileWriter::BufferSize / 250; ++i)
+        big.Properties.AddOrReplace(Property("P" + std::to_string(10000 + i), std::string(250, 'T'), "", "", "", true));
+    const auto limited = [] {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{1000, 1000};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            WriteComponentUnit(path, big);
-        } catch (const vcl::EInOutError& error) {
-            ::_exit(error.Code == 101 && error.Message() == "Disk full" ? 0 : 2);
-        }
-        ::_exit(1);
+    };
+    struct Case {
+        const char* what;
+        std::string path;
+        const ComponentDefinition& definition;
+        std::function<void()> setUp;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the open", Path("missing/UNIT.PAS"), blink, {}, 3, "Invalid filename"},
+        {"a write on the way", Path("BIG.PAS"), big, limited, 101, "Disk full"},
+        {"the write at the close", "/dev/full", blink, {}, 101, "Disk full"},
+        {"no failure", "/dev/null", blink, {}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = WriteInChild(c.path, c.definition, c.setUp);
+        ASSERT_TRUE(outcome.ended) << c.what << ": the write did not end";
+        EXPECT_EQ(outcome.code, c.code) << c.what;
+        EXPECT_EQ(outcome.message, c.message) << c.what;
+        EXPECT_FALSE(outcome.descriptorLeft) << c.what;
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-
-    WriteComponentUnit(Path("FULL.PAS"), big);
-    const std::string whole = FileBytes(Path("FULL.PAS"));
-    const std::string half = FileBytes(path);
-    EXPECT_EQ(half.size(), 1000u);
-    EXPECT_EQ(half, whole.substr(0, 1000).replace(5, 4, "HALF"));
 }
 
 namespace {

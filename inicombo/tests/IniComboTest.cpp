@@ -1,6 +1,7 @@
 #include "Inicombo.h"
 #include "Application.h"
 #include "Exceptions.h"
+#include "ScratchConfiguration.h"
 #include "TestApplication.h"
 
 #include <QLineEdit>
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,12 +25,6 @@ class IniComboTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        config_ = fs::temp_directory_path() /
-            ("inicombo-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(config_);
-        fs::create_directories(config_);
-        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
         application_ = torwick::testing::MakeApplication();
         box_ = std::make_unique<TIniCombo>();
         box_->Filename = "torwick.ini";
@@ -44,10 +38,9 @@ protected:
     {
         box_.reset();
         application_.reset();
-        fs::remove_all(config_);
     }
 
-    fs::path IniPath() const { return config_ / "torwick.ini"; }
+    fs::path IniPath() const { return scratch_.Config() / "torwick.ini"; }
     void Store(const std::string& text) const { std::ofstream(IniPath(), std::ios::binary) << text; }
     std::string Stored() const { return torwick::testing::FileBytes(IniPath()); }
     static std::string Joined(const Entries& entries)
@@ -65,7 +58,7 @@ protected:
 
     const Entries builtIn{
         "Standard", "Additional", "Data Access", "Data Controls", "Dialogs", "System", "VBX", "Samples", ""};
-    fs::path config_;
+    torwick::testing::ScratchConfiguration scratch_;
     std::unique_ptr<vcl::TApplication> application_;
     std::unique_ptr<TIniCombo> box_;
 };
@@ -211,8 +204,8 @@ TEST_F(IniComboTest, StartsWithTheBarAsSeparatorAndLoadsOnceTheLayoutIsReadOnlyW
 
 TEST_F(IniComboTest, AFailedWriteRaisesTheFileName)
 {
-    fs::remove_all(config_);
-    std::ofstream(config_) << "not a directory";
+    fs::remove_all(scratch_.Config());
+    std::ofstream(scratch_.Config()) << "not a directory";
     try {
         box_->SaveItems();
         FAIL() << "the write did not fail";
@@ -220,5 +213,4 @@ TEST_F(IniComboTest, AFailedWriteRaisesTheFileName)
         EXPECT_EQ(error.Message(), "Unable to write to torwick.ini");
     }
     EXPECT_EQ(Listed(), builtIn);
-    fs::remove(config_);
 }

@@ -2,19 +2,21 @@
 
 #include "FileDescriptor.h"
 #include "Exceptions.h"
+#include "StartedProgram.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -64,17 +66,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs the step in a child process that an alarm ends should it wait; its exit code, or -1.
+    // What the step returns, from a child process, so that a step that waits fails the test
+    // instead of hanging it; -1 when it did not end within the deadline.
     static int InChild(const std::function<int()>& step)
     {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::alarm(60);
-            ::_exit(step());
-        }
-        int status = 0;
-        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
+        const std::optional<std::string> report =
+            torwick::testing::ReportFromChild([&] { return std::to_string(step()); }, std::chrono::seconds(60));
+        return report ? std::stoi(*report) : -1;
     }
 
     fs::path dir;

@@ -2,18 +2,16 @@
 // saves: after a run through every command, a fresh home and configuration
 // folder (with Qt's cache, data and runtime folders) hold torwick.ini alone.
 
+#include "ScratchConfiguration.h"
 #include "WindowFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
-#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <optional>
-#include <utility>
-#include <vector>
 
 using vcl::testing::ModalDriver;
 
@@ -75,25 +73,19 @@ TEST(FilesLeft, ARunLeavesNothingButTorwickIniInAFreshHomeAndConfiguration)
     // The run goes in a process of its own, started with the fresh folders
     // from its first step on, as a new start of the program is.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::optional<QTemporaryDir> made;
-    std::vector<std::pair<const char*, std::optional<QByteArray>>> kept;
+    std::optional<torwick::testing::ScratchConfiguration> made;
     QString root = qEnvironmentVariable(RootVariable);
     if (root.isEmpty()) {
-        for (const char* variable :
-            {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
-            kept.emplace_back(variable,
-                qEnvironmentVariableIsSet(variable) ? std::optional<QByteArray>(qgetenv(variable)) : std::nullopt);
         made.emplace();
-        ASSERT_TRUE(made->isValid());
-        root = made->path();
-        for (const char* folder : {"home", "config", "runtime", "units"}) ASSERT_TRUE(QDir(root).mkdir(folder));
+        root = QString::fromStdString(made->Root().string());
+        for (const char* folder : {"home", "runtime", "units"}) ASSERT_TRUE(QDir(root).mkdir(folder));
         ASSERT_TRUE(QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        qputenv(RootVariable, root.toLocal8Bit());
-        qputenv("HOME", (root + "/home").toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (root + "/config").toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toLocal8Bit());
+        made->Set(RootVariable, root.toStdString());
+        made->Set("HOME", (root + "/home").toStdString());
+        made->Set("XDG_RUNTIME_DIR", (root + "/runtime").toStdString());
         // Qt's cache, data and state folders then lie in the fresh home.
-        for (const char* variable : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) qunsetenv(variable);
+        for (const char* variable : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            made->Set(variable, std::nullopt);
     }
 
     EXPECT_EXIT(
@@ -107,9 +99,4 @@ TEST(FilesLeft, ARunLeavesNothingButTorwickIniInAFreshHomeAndConfiguration)
     EXPECT_EQ(Contents(root + "/config"), QStringList{"torwick.ini"});
     EXPECT_EQ(Contents(root + "/runtime"), QStringList());
     EXPECT_EQ(Contents(root + "/units"), QStringList{"BLINK.PAS"});
-    qunsetenv(RootVariable);
-    for (const auto& [variable, value] : kept) {
-        if (value) qputenv(variable, *value);
-        else qunsetenv(variable);
-    }
 }

@@ -1,5 +1,7 @@
 // The pick lists over a hostile torwick.ini, through the real window: a lock
-// another designer keeps, links, FIFOs, devices, a byte-order mark.
+// another designer keeps, links, FIFOs, devices, a byte-order mark. What each
+// leaves in the file is the profile layer's, tested there (vcl/ini/tests); here
+// what the window shows: the lists, the box and its text, the window going on.
 
 #include "Inicombo.h"
 #include "LockHolder.h"
@@ -36,14 +38,7 @@ public:
 
 class IniFileSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root_.isValid());
-        root = fs::path(root_.path().toStdString());
-        fs::create_directories(root / "config");
-        fs::create_directories(root / "elsewhere");
-        qputenv("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()).toLocal8Bit());
-    }
+    void SetUp() override { fs::create_directories(root / "elsewhere"); }
     void TearDown() override { designer_.Stop(); }
 
     void Start()
@@ -57,10 +52,10 @@ protected:
     fs::path Target() const { return root / "elsewhere" / "real.ini"; }
     void Store(const fs::path& path, const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
 
-    fs::path root;
+    const torwick::testing::ScratchConfiguration scratch;
+    const fs::path root = scratch.Root();
 
 private:
-    QTemporaryDir root_;
     RunningDesigner designer_;
 };
 
@@ -74,7 +69,6 @@ TEST_F(IniFileSystemTest, ALockThatStaysEndsTheStoreWithTheErrorAndTheWindowGoes
     LockHolder holder(Name(), Deadline);
     ASSERT_TRUE(holder.Held());
     ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->CBase, "TLocked"));
-    const auto start = std::chrono::steady_clock::now();
     {
         ModalDriver driver({ModalDriver::Click("OK")});
         ASSERT_NO_FATAL_FAILURE(LeaveByTab(MainForm->CBase));
@@ -82,13 +76,10 @@ TEST_F(IniFileSystemTest, ALockThatStaysEndsTheStoreWithTheErrorAndTheWindowGoes
         EXPECT_EQ(driver.Seen()[0].caption, "Kelvane");
         EXPECT_EQ(driver.Seen()[0].text, "Unable to write to torwick.ini.");
     }
-    // Only that the wait ended, with a bound far beyond the planned one.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, Deadline / 2);
     // What a failed write leaves: the entry unstored, no reload, no selection.
     EXPECT_EQ(Listed(MainForm->CBase), Entries({"TComponent", "TMine", "TLocked"}));
     EXPECT_EQ(MainForm->CBase->ItemIndex(), -1);
     EXPECT_EQ(MainForm->CBase->Text(), "TLocked");
-    EXPECT_EQ(torwick::testing::FileBytes(Name()), file);
 
     // Keys typed now reach the focused box through the window system.
     ASSERT_TRUE(MainForm->CGroup->hasFocus());
@@ -111,17 +102,16 @@ TEST_F(IniFileSystemTest, WhatIsNoRegularFileStartsWithTheBuiltInListsAndIsNotWr
         const char* what;
         std::function<void()> arrange;
         bool tryStore;  // never a store through a link into /dev, whatever happens
-        int type;       // S_IFIFO and so on, not following a link
     } cases[] = {
-        {"FIFO", [&] { ASSERT_EQ(::mkfifo(Name().c_str(), 0644), 0); }, true, S_IFIFO},
-        {"directory", [&] { fs::create_directory(Name()); }, true, S_IFDIR},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(Name().c_str(), 0644), 0); }, true},
+        {"directory", [&] { fs::create_directory(Name()); }, true},
         {"link to a FIFO",
             [&] {
                 ASSERT_EQ(::mkfifo(Target().c_str(), 0644), 0);
                 fs::create_symlink(Target(), Name());
             },
-            true, S_IFLNK},
-        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", Name()); }, false, S_IFLNK},
+            true},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", Name()); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,8 +120,6 @@ TEST_F(IniFileSystemTest, WhatIsNoRegularFileStartsWithTheBuiltInListsAndIsNotWr
         fs::remove_all(Name(), ignored);
         fs::remove_all(Target(), ignored);
         ASSERT_NO_FATAL_FAILURE(c.arrange());
-        struct stat before {};
-        ASSERT_EQ(::lstat(Name().c_str(), &before), 0);
 
         // The guard of the designer's run fails the test on any message box.
         ASSERT_NO_FATAL_FAILURE(Start());
@@ -143,26 +131,18 @@ TEST_F(IniFileSystemTest, WhatIsNoRegularFileStartsWithTheBuiltInListsAndIsNotWr
             ASSERT_EQ(driver.Seen().size(), 1u);
             EXPECT_EQ(driver.Seen()[0].text, "Unable to write to torwick.ini.");
         }
-        struct stat after {};
-        ASSERT_EQ(::lstat(Name().c_str(), &after), 0);
-        EXPECT_EQ(after.st_mode & S_IFMT, static_cast<unsigned>(c.type));
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(std::distance(fs::directory_iterator(root / "config"), fs::directory_iterator()), 1)
-            << "no copy left behind";
     }
 }
 
-TEST_F(IniFileSystemTest, AStoreGoesThroughALinkAndTheLinkStays)
+TEST_F(IniFileSystemTest, AListBehindALinkIsShownAndStoredWithoutABox)
 {
     const struct {
         const char* what;
         std::string before;  // of the link's target; "" for none yet
         Entries listed;
-        std::string after;
     } cases[] = {
-        {"link to a file elsewhere", "[Lists]\nclasses=TComponent|\n", {"TComponent"},
-            "[Lists]\nclasses=TComponent|TMyBase|\n"},
-        {"link that leads nowhere yet", "", BaseClasses, "[Lists]\nclasses=" + Joined(BaseClasses) + "TMyBase|\n"},
+        {"link to a file elsewhere", "[Lists]\nclasses=TComponent|\n", {"TComponent"}},
+        {"link that leads nowhere yet", "", BaseClasses},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,16 +156,16 @@ TEST_F(IniFileSystemTest, AStoreGoesThroughALinkAndTheLinkStays)
         ASSERT_NO_FATAL_FAILURE(Start());
         EXPECT_EQ(Listed(MainForm->CBase), c.listed);
         ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->CBase, "TMyBase"));
+        // The guard of the designer's run fails the test on any message box.
         ASSERT_NO_FATAL_FAILURE(LeaveByTab(MainForm->CBase));
         EXPECT_EQ(MainForm->CBase->Text(), "TMyBase");
-        ASSERT_TRUE(fs::is_symlink(Name()));
-        EXPECT_EQ(fs::read_symlink(Name()), "../elsewhere/real.ini");
-        EXPECT_EQ(torwick::testing::FileBytes(Target()), c.after);
-        EXPECT_EQ(std::distance(fs::directory_iterator(root / "elsewhere"), fs::directory_iterator()), 1);
+        Entries stored = c.listed;
+        stored.push_back("TMyBase");
+        EXPECT_EQ(Listed(MainForm->CBase), stored);
     }
 }
 
-TEST_F(IniFileSystemTest, AByteOrderMarkIsNoPartOfTheFirstLineAndStays)
+TEST_F(IniFileSystemTest, AByteOrderMarkIsNoPartOfTheFirstLine)
 {
     Store(Name(), "\xEF\xBB\xBF[Lists]\r\nGroups=Standard|Mine|\r\n");
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -193,5 +173,4 @@ TEST_F(IniFileSystemTest, AByteOrderMarkIsNoPartOfTheFirstLineAndStays)
     ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->CGroup, "Extra"));
     ASSERT_NO_FATAL_FAILURE(LeaveByTab(MainForm->CGroup));
     EXPECT_EQ(Listed(MainForm->CGroup), Entries({"Standard", "Mine", "Extra"}));
-    EXPECT_EQ(torwick::testing::FileBytes(Name()), "\xEF\xBB\xBF[Lists]\r\nGroups=Standard|Mine|Extra|\r\n");
 }

@@ -63,12 +63,6 @@ void NameAProperty()
 // that a test may fill first, spoil, or start the designer over again.
 class PickListTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root_.isValid());
-        ASSERT_TRUE(QDir(root_.path()).mkdir("config"));
-        qputenv("XDG_CONFIG_HOME", Configuration().toLocal8Bit());
-    }
     void TearDown() override { Stop(); }
 
     void Start() { designer_.Start(); }
@@ -84,7 +78,8 @@ protected:
         Start();
     }
 
-    QString Configuration() const { return root_.filePath("config"); }
+    QString Root() const { return QString::fromStdString(scratch_.Root().string()); }
+    QString Configuration() const { return QString::fromStdString(scratch_.Config().string()); }
     std::string IniPath() const { return QDir(Configuration()).filePath("torwick.ini").toStdString(); }
     bool IniExists() const { return QFile::exists(QString::fromStdString(IniPath())); }
     void Store(const std::string& text) const { std::ofstream(IniPath(), std::ios::binary) << text; }
@@ -95,17 +90,17 @@ protected:
     // succeed; Mend puts the directory back as it was.
     void Spoil() const
     {
-        ASSERT_TRUE(QDir(root_.path()).rename("config", "config.kept"));
+        ASSERT_TRUE(QDir(Root()).rename("config", "config.kept"));
         std::ofstream(Configuration().toStdString()) << "not a directory";
     }
     void Mend() const
     {
         ASSERT_TRUE(QFile::remove(Configuration()));
-        ASSERT_TRUE(QDir(root_.path()).rename("config.kept", "config"));
+        ASSERT_TRUE(QDir(Root()).rename("config.kept", "config"));
     }
 
 private:
-    QTemporaryDir root_;
+    torwick::testing::ScratchConfiguration scratch_;
     RunningDesigner designer_;
 };
 

@@ -5,6 +5,7 @@
 #include "About.h"
 #include "Application.h"
 #include "ModalDriver.h"
+#include "ScratchConfiguration.h"
 #include "Sdimain.h"
 #include "Startup.h"
 #include "TestApplication.h"
@@ -48,18 +49,13 @@ private:
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(configuration_.isValid());
-        qputenv("XDG_CONFIG_HOME", configuration_.path().toLocal8Bit());
-        designer_.Start();
-    }
+    void SetUp() override { designer_.Start(); }
     void TearDown() override { designer_.Stop(); }
 
-    QString ConfigurationDirectory() const { return configuration_.path(); }
+    QString ConfigurationDirectory() const { return QString::fromStdString(configuration_.Config().string()); }
 
 private:
-    QTemporaryDir configuration_;
+    torwick::testing::ScratchConfiguration configuration_;
     RunningDesigner designer_;
 };
 

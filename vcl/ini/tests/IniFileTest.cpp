@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "LockHolder.h"
 #include "PrivateProfile.h"
+#include "ScratchConfiguration.h"
 #include "StartedProgram.h"
 #include "TestFiles.h"
 #include "TestIdentity.h"
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <pwd.h>
@@ -25,9 +27,9 @@
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,7 @@ namespace fs = std::filesystem;
 using torwick::testing::FileBytes;
 using torwick::testing::Identity;
 using torwick::testing::Nobody;
+using torwick::testing::OpenDescriptorCount;
 using torwick::testing::RunningAsRoot;
 using vcl::TIniFile;
 
@@ -54,8 +57,6 @@ std::set<std::string> EntriesOf(const fs::path& directory)
     return names;
 }
 
-std::size_t OpenDescriptorCount() { return EntriesOf("/proc/self/fd").size(); }
-
 unsigned PermissionsOf(const fs::path& path)
 {
     struct stat status {};
@@ -68,48 +69,19 @@ class IniFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/vcl_ini_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
-        home = root / "home";
-        config = root / "config";
         fs::create_directories(home);
-        fs::create_directories(config);
-        savedHome = Saved("HOME");
-        savedConfig = Saved("XDG_CONFIG_HOME");
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        scratch.Set("HOME", home.string());
         savedUmask = ::umask(022);
     }
 
-    void TearDown() override
-    {
-        ::umask(savedUmask);
-        Restore("HOME", savedHome);
-        Restore("XDG_CONFIG_HOME", savedConfig);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    static std::optional<std::string> Saved(const char* name)
-    {
-        const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    }
-
-    static void Restore(const char* name, const std::optional<std::string>& value)
-    {
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
+    void TearDown() override { ::umask(savedUmask); }
 
     fs::path IniPath() const { return config / iniName; }
 
-    fs::path root;
-    fs::path home;
-    fs::path config;
-    std::optional<std::string> savedHome;
-    std::optional<std::string> savedConfig;
+    torwick::testing::ScratchConfiguration scratch;
+    const fs::path root = scratch.Root();
+    const fs::path home = root / "home";
+    const fs::path config = scratch.Config();
     mode_t savedUmask = 022;
 };
 
@@ -132,7 +104,7 @@ TEST_F(IniFileTest, BareNamesLiveInTheConfigurationDirectory)
         {"absolute name", config.string(), "/etc/x.ini", "/etc/x.ini"},
     };
     for (const Case& c : cases) {
-        Restore("XDG_CONFIG_HOME", c.xdgConfigHome);
+        scratch.Set("XDG_CONFIG_HOME", c.xdgConfigHome);
         EXPECT_EQ(vcl::ProfilePath(c.fileName), c.path) << c.what;
     }
     // Without a HOME the password database tells where the user's home is.
@@ -140,7 +112,7 @@ TEST_F(IniFileTest, BareNamesLiveInTheConfigurationDirectory)
     ASSERT_NE(user, nullptr);
     ::unsetenv("XDG_CONFIG_HOME");
     for (const std::optional<std::string>& homeValue : {std::optional<std::string>(), std::optional<std::string>("")}) {
-        Restore("HOME", homeValue);
+        scratch.Set("HOME", homeValue);
         EXPECT_EQ(vcl::ProfilePath("torwick.ini"), std::string(user->pw_dir) + "/.config/torwick.ini")
             << (homeValue ? "HOME empty" : "HOME unset");
     }
@@ -407,28 +379,26 @@ TEST_F(IniFileTest, AFullDiskLeavesTheOldFileAsItWas)
         if (c.before) WriteBytes(IniPath(), *c.before);
         const std::set<std::string> entriesBefore = EntriesOf(config);
         // The child may write no file longer than 8 bytes: no new copy can be finished.
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{};
-            ::getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = 8;
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            const std::size_t descriptorsBefore = OpenDescriptorCount();
-            int verdict = 1;
-            try {
-                TIniFile(iniName).WriteString("Lists", "Types", "A|");
-            } catch (const vcl::EIniFileError& error) {
-                verdict = error.Message() == "Unable to write to torwick.ini" ? 0 : 2;
-            }
-            if (verdict == 0 && OpenDescriptorCount() != descriptorsBefore) verdict = 3;
-            ::_exit(verdict);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << c.what;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << " (1: no error, 2: wrong message, 3: descriptor leak)";
+        const std::optional<std::string> verdict = torwick::testing::ReportFromChild(
+            [] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = 8;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                const std::size_t descriptorsBefore = OpenDescriptorCount();
+                std::string told = "no error";
+                try {
+                    TIniFile(iniName).WriteString("Lists", "Types", "A|");
+                } catch (const vcl::EIniFileError& error) {
+                    told = error.Message();
+                }
+                if (OpenDescriptorCount() != descriptorsBefore) told += ", a descriptor left open";
+                return told;
+            },
+            std::chrono::seconds(60));
+        ASSERT_TRUE(verdict) << c.what << ": the write did not end";
+        EXPECT_EQ(*verdict, "Unable to write to torwick.ini") << c.what;
         EXPECT_EQ(FileBytes(IniPath()), c.before.value_or("")) << c.what;
         EXPECT_EQ(EntriesOf(config), entriesBefore) << c.what;
     }
@@ -440,34 +410,27 @@ TEST_F(IniFileTest, TwoWritersAtOnceKeepEachOthersKeys)
     const char writers[] = {'A', 'B'};
     int startSignal[2];
     ASSERT_EQ(::pipe(startSignal), 0);
-    pid_t children[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        children[i] = ::fork();
-        ASSERT_GE(children[i], 0);
-        if (children[i] == 0) {
+    std::vector<std::unique_ptr<torwick::testing::ChildAtWork>> children;
+    for (const char writer : writers) {
+        children.push_back(std::make_unique<torwick::testing::ChildAtWork>([&, writer] {
             ::close(startSignal[1]);
             char go;
             // Both start when the pipe closes, so their writes overlap.
             (void)!::read(startSignal[0], &go, 1);
-            int verdict = 0;
             try {
                 TIniFile ini(iniName);
                 for (int n = 0; n < keysPerWriter; ++n) {
-                    ini.WriteString("Lists", std::string(1, writers[i]) + std::to_string(n), std::to_string(n) + "|");
+                    ini.WriteString("Lists", std::string(1, writer) + std::to_string(n), std::to_string(n) + "|");
                 }
             } catch (...) {
-                verdict = 1;
+                return std::string("failed");
             }
-            ::_exit(verdict);
-        }
+            return std::string();
+        }));
     }
     ::close(startSignal[0]);
     ::close(startSignal[1]);
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    for (const auto& child : children) EXPECT_EQ(child->Report(std::chrono::seconds(60)), "");
 
     TIniFile ini(iniName);
     int missing = 0;
@@ -794,6 +757,13 @@ TEST_F(HostileFileTest, TheUsersFileIsNeverDestroyed)
                 Give(Name(), Who::Runner);
             },
             "", false, {Kind::Fifo, "", 0644, Who::Runner, Inode::Kept}, {}},
+        {"link to a FIFO", RunAs::OrdinaryUser,
+            [&] {
+                ASSERT_EQ(::mkfifo(Target().c_str(), 0644), 0);
+                Give(Target(), Who::Runner);
+                MakeLink(Name(), "../elsewhere/real.ini");
+            },
+            "", false, linkKept, Expected{Kind::Fifo, "", 0644, Who::Runner, Inode::Kept}},
         {"link to /dev/zero", RunAs::OrdinaryUser, [&] { MakeLink(Name(), "/dev/zero"); }, "", false,
             {Kind::Link, "/dev/zero", 0777, Who::Runner, Inode::Kept}, {}},
         {"directory", RunAs::OrdinaryUser,
@@ -975,19 +945,17 @@ TEST_F(HostileFileTest, AFileThatVanishesOrIsReplacedDuringTheLockWaitIsLookedUp
             // Made before the lock's holder, so that it holds none of the holder's pipes.
             int go[2];
             ASSERT_EQ(::pipe(go), 0);
-            const pid_t writer = ::fork();
-            ASSERT_GE(writer, 0);
-            if (writer == 0) {
+            torwick::testing::ChildAtWork writer([&] {
                 ::close(go[1]);
                 char start = 0;
-                if (::read(go[0], &start, 1) != 1) ::_exit(2);
+                if (::read(go[0], &start, 1) != 1) return std::string("not started");
                 try {
                     TIniFile(iniName).WriteString("Lists", "classes", "TMyBase|");
                 } catch (...) {
-                    ::_exit(1);
+                    return std::string("the write failed");
                 }
-                ::_exit(0);
-            }
+                return std::string();
+            });
             ::close(go[0]);
             LockHolder holder(Name(), Deadline);
             ASSERT_TRUE(holder.Held());
@@ -995,18 +963,17 @@ TEST_F(HostileFileTest, AFileThatVanishesOrIsReplacedDuringTheLockWaitIsLookedUp
             ::close(go[1]);
             // The writer has opened the file and now waits for its lock.
             const auto deadline = std::chrono::steady_clock::now() + Deadline;
-            while (!HoldsOpen(writer, Name()) && std::chrono::steady_clock::now() < deadline) {
+            while (!HoldsOpen(writer.Pid(), Name()) && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             const auto seen = std::chrono::steady_clock::now();
             c.meanwhile();
             holder.Release();
             const bool quick = std::chrono::steady_clock::now() - seen < std::chrono::milliseconds(1000);
-            int status = 0;
-            ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+            const std::optional<std::string> report = writer.Report(Deadline);
             if (!quick && attempt < 5) continue;
             ASSERT_LT(seen, deadline) << "the writer never opened the file";
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write failed";
+            EXPECT_EQ(report, "") << "the writer did not end";
             EXPECT_EQ(StateOf(Name()).bytes, c.after);
             EXPECT_EQ(EntriesOf(config), std::set<std::string>{iniName});
             break;
@@ -1022,35 +989,26 @@ TEST_F(HostileFileTest, AReaderSeesTheOldFileOrTheNewOneNeverATornOne)
     const std::string second = std::string(200, 'b') + "|";
     WriteBytes(IniPath(), padding + "[Lists]\nclasses=" + first + "\n");
     constexpr int writes = 40;
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-        int verdict = 0;
+    torwick::testing::ChildAtWork writer([&] {
         try {
             TIniFile ini(iniName);
             for (int n = 0; n < writes; ++n) ini.WriteString("Lists", "classes", n % 2 == 0 ? second : first);
         } catch (...) {
-            verdict = 1;
+            return std::string("a write failed");
         }
-        ::_exit(verdict);
-    }
+        return std::string();
+    });
     TIniFile ini(iniName);
     int reads = 0;
     int torn = 0;
-    int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + Deadline;
-    pid_t ended = 0;
-    while ((ended = ::waitpid(writer, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (!writer.Ended() && std::chrono::steady_clock::now() < deadline) {
         const std::string value = ini.ReadString("Lists", "classes", "");
         if (value != first && value != second) ++torn;
         ++reads;
     }
-    if (ended == 0) {
-        ::kill(writer, SIGKILL);
-        ::waitpid(writer, &status, 0);
-        FAIL() << "the writer did not end";
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(writer.Ended()) << "the writer did not end";
+    EXPECT_EQ(writer.Report(Deadline), "");
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     EXPECT_EQ(ini.ReadString("Lists", "classes", ""), first);
 }

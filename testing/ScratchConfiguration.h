@@ -1,0 +1,34 @@
+#pragma once
+// A test's own configuration folder: torwick.ini and its neighbours go where the test looks,
+// never into the user's, and nothing of a test is left for the next.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace torwick::testing {
+
+// A fresh folder below the temporary one, whose "config" folder is $XDG_CONFIG_HOME while this
+// lives. Other variables set through it come back with that one, as they were, and the folder
+// goes with everything in it.
+class ScratchConfiguration {
+public:
+    ScratchConfiguration();  // throws std::system_error when no folder can be made
+    ~ScratchConfiguration();
+    ScratchConfiguration(const ScratchConfiguration&) = delete;
+    ScratchConfiguration& operator=(const ScratchConfiguration&) = delete;
+
+    const std::filesystem::path& Root() const { return root_; }
+    std::filesystem::path Config() const { return root_ / "config"; }
+
+    // Sets the variable, or unsets it for nothing, until this goes.
+    void Set(const std::string& name, const std::optional<std::string>& value);
+
+private:
+    std::filesystem::path root_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;  // each name once, as it was
+};
+
+}  // namespace torwick::testing
