@@ -48,7 +48,7 @@ std::string WriteText(const std::string& path, const std::string& text)
         step = "write";
         for (std::size_t at = 0; at < text.size(); at += 255) {
             const std::size_t length = std::min<std::size_t>(255, text.size() - at);
-            text.copy(file.Reserve(length), length, at);
+            text.copy(file.Room(length).data(), length, at);
             file.Commit(length);
         }
         step = "close";
