@@ -47,6 +47,9 @@ void TakeCurrentError()
 void TActiveWindowBefore::Restore() const
 {
     if (!window_ || !window_->isVisible() || QApplication::activeWindow() == window_) return;
+    // A window where no control had the focus takes it back itself, as the platform's form does;
+    // Qt would hand it to the first control of the window.
+    if (!window_->focusWidget()) window_->setFocus(Qt::ActiveWindowFocusReason);
     window_->activateWindow();
     QApplication::setActiveWindow(window_);
 }

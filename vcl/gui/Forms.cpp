@@ -350,8 +350,8 @@ TButton* TForm::DefaultButton() const
 
 void TForm::keyPressEvent(QKeyEvent* event)
 {
-    // No control has the focus (the focused one was disabled): keys go nowhere.
-    if (!focusWidget()) {
+    // No control has the focus (the focused one was disabled, or a box closed since): keys go nowhere.
+    if (!focusWidget() || focusWidget() == this) {
         event->accept();
         return;
     }
