@@ -540,6 +540,12 @@ public:
     {
         // A click into the list's entries is ClickEntryCommand; below them the platform picks the last one.
         RC_PRE(control_ != Control::PBox || !model.Enabled(Control::PBox) || model.entries.empty());
+        // The click lands past the end of the text only while the text is short: a longer one reaches
+        // the place clicked, and where the caret goes then depends on the font.
+        if (IsTextBox(control_)) {
+            const std::string& text = model.Text(control_);
+            RC_PRE(text.size() <= 14 && std::count(text.begin(), text.end(), '\n') <= 1);
+        }
     }
     void show(std::ostream& out) const override { out << "click " << control_; }
 
