@@ -346,6 +346,9 @@ QAccessibleInterface* LayerInterface(const QString& className, QObject* object)
     if (className == QLatin1String("vcl::TPanel")) return new PanelAccessible(static_cast<TPanel*>(object));
     if (className == QLatin1String("vcl::TComboBox")) return new ComboBoxAccessible(static_cast<TComboBox*>(object));
     if (className == QLatin1String("vcl::TApplication")) return new ApplicationAccessible;
+    // A form shown as a dialog box reads as one, not as a frame; other forms are Qt's main windows.
+    if (className == QLatin1String("vcl::TForm") && static_cast<QWidget*>(object)->windowType() == Qt::Dialog)
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
     return nullptr;
 }
 
