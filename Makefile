@@ -1,5 +1,5 @@
-# make run:   install what is missing, build, start TORWICK
-# make check: install what is missing, build and run every test (also under ASan/UBSan)
+# make run:   install what building the designer needs, build the designer alone, start TORWICK
+# make check: install what the tests need too, build and run every test (also under ASan/UBSan)
 # make stress: build as check does, then run every test again and again beside a busy load
 # make fuzz:  build the fuzz targets with clang and run each FUZZ_SECONDS; stops at the first fault
 JOBS ?= $(shell nproc)
@@ -23,13 +23,19 @@ define run-tests
 	cd $(1) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j $(JOBS)
 endef
 
-.PHONY: run check stress fuzz deps build format
+.PHONY: run check stress fuzz deps deps-run build format
 
-deps:
-	@scripts/install-deps
+# What building and starting the designer needs; the tests' tools on top of it.
+deps-run:
+	@scripts/install-deps scripts/debian-packages-run.txt
 
-build: deps
-	$(call configure-and-build,build,-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+deps: deps-run
+	@scripts/install-deps scripts/debian-packages.txt
+
+# The designer alone: no test, benchmark or the calculator is built on the way to the window.
+build: deps-run
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS) --target torwick
 
 run: build
 	@scripts/start-torwick build
