@@ -9,7 +9,6 @@
 #include <QtGlobal>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -41,15 +40,11 @@ constexpr std::string_view Version = "torwick " TORWICK_VERSION "\n";
 
 constexpr int WrongArgument = 2;
 
-bool WriteAll(int descriptor, std::string_view text)
+// The whole text, flushed at once: false when the stream could not take it.
+bool Say(std::FILE* stream, std::string_view text)
 {
-    while (!text.empty()) {
-        const ssize_t written = ::write(descriptor, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    std::fprintf(stream, "%.*s", static_cast<int>(text.size()), text.data());
+    return std::fflush(stream) == 0 && !std::ferror(stream);
 }
 
 // The exit status when the arguments are all the program is asked for; nothing when the window is.
@@ -62,13 +57,13 @@ std::optional<int> AnswerArguments(int argc, char** argv)
     if (!known || argc > 2) {
         const std::string message =
             "torwick: unexpected argument '" + std::string(known ? argv[2] : argv[1]) + "'\nTry 'torwick --help'.\n";
-        WriteAll(STDERR_FILENO, message);
+        Say(stderr, message);
         return WrongArgument;
     }
-    if (!WriteAll(STDOUT_FILENO, option == "--help" ? Usage : Version)) {
+    if (!Say(stdout, option == "--help" ? Usage : Version)) {
         const std::string message =
             std::string("torwick: cannot write to standard output: ") + std::strerror(errno) + "\n";
-        WriteAll(STDERR_FILENO, message);
+        Say(stderr, message);
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;
@@ -91,7 +86,7 @@ std::string WhatToDo(const char* program)
 bool DisplayAvailable(const char* program)
 {
     if (Setting("DISPLAY").empty() && Setting("WAYLAND_DISPLAY").empty() && Setting("QT_QPA_PLATFORM").empty()) {
-        WriteAll(STDERR_FILENO, "torwick: no display to show the window on; " + WhatToDo(program));
+        Say(stderr, "torwick: no display to show the window on; " + WhatToDo(program));
         return false;
     }
     return true;
@@ -153,7 +148,7 @@ private:
     static void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
         if (type == QtFatalMsg) {
-            WriteAll(STDERR_FILENO, "torwick: cannot open " + DisplaysTried() + "; " + WhatToDo(program_));
+            Say(stderr, "torwick: cannot open " + DisplaysTried() + "; " + WhatToDo(program_));
             std::_Exit(EXIT_FAILURE);
         }
         held_.push_back({type, context.file, context.line, context.function, context.category, text});
