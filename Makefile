@@ -23,7 +23,7 @@ define run-tests
 	cd $(1) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j $(JOBS)
 endef
 
-.PHONY: run check stress fuzz deps deps-run build format
+.PHONY: run check stress fuzz deps deps-run build format reproducible
 
 # What building and starting the designer needs; the tests' tools on top of it.
 deps-run:
@@ -63,6 +63,11 @@ fuzz: deps
 	  build-fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
 	    -artifact_prefix=build-fuzz/$$name- build-fuzz/corpus/$$name $$folder/corpus || exit 1; \
 	done
+
+# Two release builds of the last commit, in two clones made at different times, must give the
+# same Debian package byte for byte (not part of make check).
+reproducible: deps-run
+	scripts/check-reproducible $(JOBS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
