@@ -19,6 +19,11 @@
 
 TEST(DescriptorLimit, SoftLimitRaisedAndAUnitOpenWithNoneLeftGivesTooManyOpenFiles)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime checks memory through a pipe of its own, which fails with no
+    // descriptor left, and then reports a fault that is not there.
+    GTEST_SKIP() << "no descriptor left is beyond what the sanitizers' own runtime can bear";
+#endif
     QTemporaryDir directory;
     ASSERT_TRUE(directory.isValid());
     const std::string path = directory.path().toStdString();
