@@ -1,5 +1,5 @@
-# make run:   install what is missing, build, start TORWICK
-# make check: install what is missing, build and run every test (also under ASan/UBSan)
+# make run:   install what building the designer needs, build the designer alone, start TORWICK
+# make check: install what the tests need too, build and run every test (also under ASan/UBSan)
 # make stress: build as check does, then run every test again and again beside a busy load
 # make fuzz:  build the fuzz targets with clang and run each FUZZ_SECONDS; stops at the first fault
 # make explore: build, then run SESSIONS random sessions of the window (seed SEED, else a new one)
@@ -28,13 +28,19 @@ define run-tests
 	cd $(1) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 -j $(JOBS)
 endef
 
-.PHONY: run check stress fuzz explore deps build format
+.PHONY: run check stress fuzz explore deps deps-run build format reproducible
 
-deps:
-	@scripts/install-deps
+# What building and starting the designer needs; the tests' tools on top of it.
+deps-run:
+	@scripts/install-deps scripts/debian-packages-run.txt
 
-build: deps
-	$(call configure-and-build,build,-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+deps: deps-run
+	@scripts/install-deps scripts/debian-packages.txt
+
+# The designer alone: no test, benchmark or the calculator is built on the way to the window.
+build: deps-run
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS) --target torwick
 
 run: build
 	@scripts/start-torwick build
@@ -69,6 +75,11 @@ explore: deps
 	@echo "== $(SESSIONS) sessions, seed $(SEED) (again: make explore SEED=$(SEED) SESSIONS=$(SESSIONS))"
 	QT_QPA_PLATFORM=offscreen RC_PARAMS="seed=$(SEED) max_success=$(SESSIONS) max_size=39" \
 	  build/designer/app/tests/torwick_session_tests --gtest_filter='Session.TheWindowFollowsItsRulesAfterEveryCommand'
+
+# Two release builds of the last commit, in two clones made at different times, must give the
+# same Debian package byte for byte (not part of make check).
+reproducible: deps-run
+	scripts/check-reproducible $(JOBS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -54,6 +54,10 @@ ProgramEnd RunToItsEnd(const ProgramStart& start)
         end.failure = std::string("pipe2: ") + std::strerror(errno);
         return end;
     }
+    // Made before the fork: the child calls only async-signal-safe functions.
+    std::vector<char*> argv{const_cast<char*>(start.name)};
+    for (const std::string& argument : start.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child < 0) {
         end.failure = std::string("fork: ") + std::strerror(errno);
@@ -64,7 +68,7 @@ ProgramEnd RunToItsEnd(const ProgramStart& start)
     if (child == 0) {
         if (start.setUp && !start.setUp()) ::_exit(ChildSetUpFailed);
         ::dup2(pipe[1], start.stream);
-        ::execle(start.path, start.name, static_cast<char*>(nullptr), start.environment);
+        ::execve(start.path, argv.data(), start.environment);
         ::_exit(127);
     }
     ::close(pipe[1]);

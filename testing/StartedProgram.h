@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace torwick::testing {
 
@@ -15,13 +16,14 @@ constexpr int ChildSetUpFailed = 126;
 
 struct ProgramStart {
     const char* path = nullptr;
-    const char* name = nullptr;    // its argv[0], the only argument
-    char** environment = nullptr;  // as ChildEnvironment::Get() gives it
-    int stream = 1;                // the descriptor that goes into the pipe
+    const char* name = nullptr;            // its argv[0]
+    std::vector<std::string> arguments{};  // the arguments after it
+    char** environment = nullptr;          // as ChildEnvironment::Get() gives it
+    int stream = 1;                        // the descriptor that goes into the pipe
     // The pipe's reader is gone before the program writes: each write meets a broken pipe.
     bool readerGone = false;
     // Runs in the child before the program: async-signal-safe calls only. False fails the set-up.
-    std::function<bool()> setUp;
+    std::function<bool()> setUp{};
     std::chrono::milliseconds deadline{60'000};
 };
 

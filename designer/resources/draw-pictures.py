@@ -3,7 +3,8 @@
 
 Each picture is a grid of colour keys below. Running this script writes every picture as an XPM file
 next to it, the greyed images of the tool buttons, and the program's desktop icon: ProgramIcon.png
-(32 x 32), ProgramIcon-48.png, -64, -128 and -256, and ProgramIcon.svg, all from the one grid.
+(32 x 32), ProgramIcon-16.png, -22, -24, -48, -64, -128 and -256, and ProgramIcon.svg, all from the
+one grid.
 With --check it writes nothing and fails when a file next to it is not what it would write.
 With --preview DIR it also writes each picture enlarged onto a button face, for looking at.
 
@@ -189,7 +190,7 @@ PROGRAM_ICON = Picture("ProgramIcon", classic(K="black", A="aqua", B="blue", N="
 
 PICTURES = [NEW_BTN, SAVE_BTN, EXIT_BTN, PROGRAM_ICON, OK_GLYPH]
 # The desktop icon's sizes beside the 32 x 32 one, as the hicolor theme holds them.
-ICON_SIZES = [48, 64, 128, 256]
+ICON_SIZES = [16, 22, 24, 48, 64, 128, 256]
 
 
 def luminance(colour):

@@ -7,7 +7,12 @@
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QFontMetrics>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -379,6 +384,104 @@ public:
     }
 };
 
+// A menu item reads as Qt's own does (its caption without the "&", its shortcut or mnemonic, its
+// states, press or show-menu) and carries its long hint as its description, as the controls do.
+// Qt's own menu item reading is not public, so the item is read here whole.
+class MenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    MenuItemAccessible(QAction* item, QWidget* owner) : item_(item), owner_(owner) {}
+
+    bool isValid() const override { return item_ && owner_; }
+    QObject* object() const override { return item_; }
+    QWindow* window() const override { return owner_ ? owner_->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(owner_); }
+    int childCount() const override { return item_->menu() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 && item_->menu() ? QAccessible::queryAccessibleInterface(item_->menu()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && item_->menu() && child->object() == item_->menu() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAccessibleInterface* menu = child(0);
+        return menu && menu->rect().contains(x, y) ? menu : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QRect rect() const override
+    {
+        QRect place;
+        if (auto* menu = qobject_cast<QMenu*>(owner_)) place = menu->actionGeometry(item_);
+        if (auto* bar = qobject_cast<QMenuBar*>(owner_)) place = bar->actionGeometry(item_);
+        return place.isNull() ? place : QRect(owner_->mapToGlobal(place.topLeft()), place.size());
+    }
+    QAccessible::Role role() const override
+    {
+        return item_->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = !owner_->isVisible() || !item_->isVisible();
+        if (auto* menu = qobject_cast<QMenu*>(owner_)) state.focused = menu->activeAction() == item_;
+        if (auto* bar = qobject_cast<QMenuBar*>(owner_)) state.focused = bar->activeAction() == item_;
+        state.disabled = item_->isSeparator() || !item_->isEnabled();
+        state.checkable = item_->isCheckable();
+        state.checked = item_->isChecked();
+        return state;
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name:
+            return QString(item_->text()).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        case QAccessible::Accelerator:
+            if (!item_->shortcut().isEmpty()) return item_->shortcut().toString();
+            return QKeySequence::mnemonic(item_->text()).toString(QKeySequence::NativeText);
+        case QAccessible::Description:
+            return DecodeWindows1252(GetLongHint(HintOf(*item_)));
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        if (item_->isSeparator()) return {};
+        return {item_->menu() ? showMenuAction() : pressAction()};
+    }
+    void doAction(const QString& name) override
+    {
+        if (!item_->isEnabled()) return;
+        if (name == pressAction()) item_->trigger();
+        if (name != showMenuAction()) return;
+        if (item_->menu() && item_->menu()->isVisible()) item_->menu()->hide();
+        else if (auto* bar = qobject_cast<QMenuBar*>(owner_)) bar->setActiveAction(item_);
+        else if (auto* menu = qobject_cast<QMenu*>(owner_)) menu->setActiveAction(item_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QAction> item_;
+    QPointer<QWidget> owner_;
+};
+
+// The menu or menu bar an item stands in; nothing for an item of no menu.
+QWidget* MenuOf(const QAction& item)
+{
+    for (QObject* associated : item.associatedObjects())
+        if (qobject_cast<QMenu*>(associated) || qobject_cast<QMenuBar*>(associated))
+            return static_cast<QWidget*>(associated);
+    return nullptr;
+}
+
 QAccessibleInterface* LayerInterface(const QString& className, QObject* object)
 {
     if (className == QLatin1String("vcl::TLabel")) return new LabelAccessible(static_cast<TLabel*>(object));
@@ -389,6 +492,13 @@ QAccessibleInterface* LayerInterface(const QString& className, QObject* object)
     if (className == QLatin1String("vcl::TRadioButton"))
         return new RadioButtonAccessible(static_cast<TRadioButton*>(object));
     if (className == QLatin1String("vcl::TApplication")) return new ApplicationAccessible;
+    if (className == QLatin1String("QAction")) {
+        if (QWidget* menu = MenuOf(*static_cast<QAction*>(object)))
+            return new MenuItemAccessible(static_cast<QAction*>(object), menu);
+    }
+    // A form shown as a dialog box reads as one, not as a frame; other forms are Qt's main windows.
+    if (className == QLatin1String("vcl::TForm") && static_cast<QWidget*>(object)->windowType() == Qt::Dialog)
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
     return nullptr;
 }
 

@@ -1,7 +1,8 @@
-// The real program started without a display: one line that says what to do, and the exit
-// code of a failure, in place of Qt's abort. Any one of the three settings that name a display
-// lets it go on to Qt (which, given a display that is not there, fails in its own way).
+// The real program started without a display, or with one that cannot be opened: one line that
+// says what was tried and what to do, and the exit code of a failure, in place of Qt's abort.
 
+#include <QDir>
+#include <QLibraryInfo>
 #include <QTemporaryDir>
 
 #include "StartedProgram.h"
@@ -33,7 +34,7 @@ torwick::testing::ProgramEnd RunWithDisplay(
         .stream = STDERR_FILENO,
         .setUp =
             [&] {
-                // Qt's abort leaves no core behind.
+                // Qt's abort would leave no core behind.
                 const rlimit noCore{0, 0};
                 return ::chdir(directory.c_str()) == 0 && ::setrlimit(RLIMIT_CORE, &noCore) == 0;
             },
@@ -42,25 +43,37 @@ torwick::testing::ProgramEnd RunWithDisplay(
     });
 }
 
-constexpr const char* NoDisplayLine =
-    "torwick: no display to show the window on; start it in a desktop session, or without one under Xvfb: "
-    "xvfb-run -a torwick\n";
+constexpr const char* WhatToDo = "start it in a desktop session, or without one under Xvfb: xvfb-run -a torwick\n";
+
+// The note on a Wayland display where this Qt cannot try one.
+std::string WaylandNote()
+{
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+    const bool plugin = !platforms.entryList({QStringLiteral("*wayland*")}, QDir::Files).isEmpty();
+    return plugin ? "" : " (Qt's Wayland plugin is not installed)";
+}
 
 }  // namespace
 
-TEST(NoDisplay, SaysWhatToDoAndFailsUnlessOneSettingNamesADisplay)
+TEST(NoDisplay, OneLineNamingWhatWasTriedAndExitOne)
 {
+    const std::string wayland = "the Wayland display torwick-no-such-wayland" + WaylandNote();
     const struct {
         const char* what;
         const char* x11;
         const char* wayland;
         const char* platform;
-        bool refused;
+        std::string line;
     } cases[] = {
-        {"none of the three", "", "", "", true},
-        {"an X display", ":4711", "", "", false},
-        {"a Wayland display", "", "torwick-no-such-wayland", "", false},
-        {"a platform", "", "", "torwick-no-such-platform", false},
+        {"none of the three", "", "", "", "torwick: no display to show the window on; "},
+        {"an X server that is gone", ":4711", "", "", "torwick: cannot open the X display :4711; "},
+        {"a stale forwarded X display", "localhost:4711.0", "", "",
+            "torwick: cannot open the X display localhost:4711.0; "},
+        {"a Wayland display alone", "", "torwick-no-such-wayland", "", "torwick: cannot open " + wayland + "; "},
+        {"a Wayland display before an X one", ":4711", "torwick-no-such-wayland", "",
+            "torwick: cannot open " + wayland + " or the X display :4711; "},
+        {"a platform", ":4711", "", "torwick-no-such-platform",
+            "torwick: cannot open the Qt platform torwick-no-such-platform; "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,14 +85,9 @@ TEST(NoDisplay, SaysWhatToDoAndFailsUnlessOneSettingNamesADisplay)
         const int status = *run.waitStatus;
         ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == torwick::testing::ChildSetUpFailed)
             << "child set-up failed";
-        if (c.refused) {
-            EXPECT_EQ(run.written, NoDisplayLine);
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), EXIT_FAILURE);
-        } else {
-            // Past the check, Qt finds no such display and ends the program its own way.
-            EXPECT_EQ(run.written.find("torwick: no display"), std::string::npos) << run.written;
-            EXPECT_NE(run.written, "");
-        }
+        EXPECT_EQ(run.written, c.line + WhatToDo);
+        ASSERT_TRUE(WIFEXITED(status)) << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                                               : "");
+        EXPECT_EQ(WEXITSTATUS(status), EXIT_FAILURE);
     }
 }

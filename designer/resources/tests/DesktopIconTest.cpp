@@ -120,10 +120,7 @@ void DesktopIconTest::initTestCase()
 void DesktopIconTest::bitmap_data()
 {
     QTest::addColumn<int>("size");
-    QTest::newRow("48") << 48;
-    QTest::newRow("64") << 64;
-    QTest::newRow("128") << 128;
-    QTest::newRow("256") << 256;
+    for (const int size : {16, 22, 24, 48, 64, 128, 256}) QTest::newRow(qPrintable(QString::number(size))) << size;
 }
 
 void DesktopIconTest::bitmap()
