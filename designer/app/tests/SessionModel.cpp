@@ -132,9 +132,11 @@ void SessionModel::Insert(const std::string& typed)
     const std::size_t from = std::min(box.caret, box.anchor);
     const std::size_t to = std::max(box.caret, box.anchor);
     if (text.empty() && from == to) return;
+    const std::string before = box.text;
     box.text.replace(from, to - from, text);
     box.caret = box.anchor = from + text.size();
-    TextChanged(focus);
+    // A box raises its change event when its text changes: not for a selection typed over by the same text.
+    if (box.text != before) TextChanged(focus);
 }
 
 void SessionModel::Erase()
