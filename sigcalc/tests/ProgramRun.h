@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "StartedProgram.h"
+
 namespace sigcalc::testing_support {
 
 using namespace std::chrono_literals;
@@ -79,7 +81,7 @@ public:
 private:
     std::optional<int> NextStatus();
 
-    int master_ = -1;
+    torwick::testing::PseudoTerminal terminal_;
     int slave_ = -1;
     int statusReader_ = -1;  // the wait statuses the program's parent reports
     pid_t parent_ = -1;
@@ -126,9 +128,5 @@ struct PipeSetup {
 PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup = {});
 
 bool SameSettings(const termios& first, const termios& second);
-
-// Runs `command` (its first word looked up in PATH) with its output dropped; its wait
-// status, or nothing when it could not start or had not ended by the deadline.
-std::optional<int> RunCommand(const std::vector<std::string>& command);
 
 }  // namespace sigcalc::testing_support
