@@ -1,5 +1,4 @@
 #pragma once
-
 // Runs the built program as a child process, through a pseudo-terminal or through pipes,
 // with a deadline on every wait: a failing test ends, it never hangs.
 
