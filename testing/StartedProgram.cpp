@@ -6,32 +6,58 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace torwick::testing {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 void ReadUntilEnd(int pipe, Clock::time_point deadline, std::string& written)
 {
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd ready{pipe, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return;
-        char chunk[512];
-        const ssize_t count = ::read(pipe, chunk, sizeof chunk);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) return;
-        written.append(chunk, static_cast<std::size_t>(count));
+    pollfd ready{pipe, POLLIN, 0};
+    while (Clock::now() < deadline && ::poll(&ready, 1, MillisecondsLeft(deadline)) > 0) {
+        if (!ReadSome(pipe, written)) return;
     }
+}
+
+}  // namespace
+
+int MillisecondsLeft(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool ReadSome(int fd, std::string& into)
+{
+    char chunk[4096];
+    ssize_t count = 0;
+    do count = ::read(fd, chunk, sizeof chunk);
+    while (count < 0 && errno == EINTR);
+    if (count <= 0) return false;
+    into.append(chunk, static_cast<std::size_t>(count));
+    return true;
 }
 
 std::optional<int> WaitUntil(pid_t child, Clock::time_point deadline)
 {
+    if (child <= 0) return std::nullopt;
     for (;;) {
         int status = 0;
         if (::waitpid(child, &status, WNOHANG) == child) return status;
@@ -40,24 +66,38 @@ std::optional<int> WaitUntil(pid_t child, Clock::time_point deadline)
             ::waitpid(child, nullptr, 0);
             return std::nullopt;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
-}  // namespace
+PseudoTerminal::PseudoTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC))
+{
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+        failure_ = std::string("no pseudo-terminal: ") + std::strerror(errno);
+        return;
+    }
+    terminalName_ = ::ptsname(master_);
+}
+
+PseudoTerminal::~PseudoTerminal()
+{
+    if (master_ >= 0) ::close(master_);
+}
+
+int PseudoTerminal::Release() { return std::exchange(master_, -1); }
 
 ProgramEnd RunToItsEnd(const ProgramStart& start)
 {
     ProgramEnd end;
+    // Built before the fork: after it, only async-signal-safe calls.
+    std::vector<char*> arguments{const_cast<char*>(start.name)};
+    for (const std::string& argument : start.arguments) arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         end.failure = std::string("pipe2: ") + std::strerror(errno);
         return end;
     }
-    // Made before the fork: the child calls only async-signal-safe functions.
-    std::vector<char*> argv{const_cast<char*>(start.name)};
-    for (const std::string& argument : start.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child < 0) {
         end.failure = std::string("fork: ") + std::strerror(errno);
@@ -68,7 +108,7 @@ ProgramEnd RunToItsEnd(const ProgramStart& start)
     if (child == 0) {
         if (start.setUp && !start.setUp()) ::_exit(ChildSetUpFailed);
         ::dup2(pipe[1], start.stream);
-        ::execve(start.path, argv.data(), start.environment);
+        ::execve(start.path, arguments.data(), start.environment);
         ::_exit(127);
     }
     ::close(pipe[1]);
@@ -96,14 +136,7 @@ ChildAtWork::ChildAtWork(const std::function<std::string()>& work)
     }
     if (child_ == 0) {
         ::close(pipe[0]);
-        const std::string report = work();
-        for (std::size_t done = 0; done < report.size();) {
-            const ssize_t written = ::write(pipe[1], report.data() + done, report.size() - done);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) ::_exit(1);
-            done += static_cast<std::size_t>(written);
-        }
-        ::_exit(0);
+        ::_exit(WriteAll(pipe[1], work()) ? 0 : 1);
     }
     ::close(pipe[1]);
     pipe_ = pipe[0];

@@ -1,15 +1,53 @@
 #pragma once
 // A program or a piece of work that a test runs in a child, its output into a pipe, and waits
-// for within a deadline.
+// for within a deadline; the reads, writes, waits and pseudo-terminals that such a test does.
 
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
 namespace torwick::testing {
+
+using Clock = std::chrono::steady_clock;
+
+// What is left of the time until `deadline`, as poll's timeout: 0 once it has passed.
+int MillisecondsLeft(Clock::time_point deadline);
+
+// Writes all of `bytes`, again after an interrupted call; false on an error (errno says which).
+bool WriteAll(int fd, std::string_view bytes);
+
+// Appends what one read gives, again after an interrupted call; false at end of file or on an error.
+bool ReadSome(int fd, std::string& into);
+
+// The wait status of `child` once it has ended; nothing when it has not by the deadline, and then
+// it is killed and reaped. Nothing at once for no child (an id below 1).
+std::optional<int> WaitUntil(pid_t child, Clock::time_point deadline);
+
+// A fresh pseudo-terminal for as long as this lives: the master end, which the test reads and
+// types into, and the name of the terminal end for whoever opens it.
+class PseudoTerminal {
+public:
+    PseudoTerminal();
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    // Empty when a pseudo-terminal could be had; else why not.
+    const std::string& Failure() const { return failure_; }
+    int Master() const { return master_; }
+    const std::string& TerminalName() const { return terminalName_; }
+    // The master end, from now on the caller's to close.
+    int Release();
+
+private:
+    int master_ = -1;
+    std::string terminalName_;
+    std::string failure_;
+};
 
 // The exit code of a child whose set-up before the program failed.
 constexpr int ChildSetUpFailed = 126;

@@ -1,4 +1,5 @@
 #pragma once
+// The unit writer: a component definition written out as its Object Pascal unit.
 
 #include "ComponentDefinition.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The two keys that steer the dialogue, Ctrl+Z to clear and Ctrl+X to quit, by their PC key codes.
 
 #include "DosBios.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// Every fixed text the calculator prints, byte for byte as it goes out.
 
 namespace sigcalc {
 

@@ -1,4 +1,5 @@
 #pragma once
+// The DOS and BIOS services the calculator is written against, and the key codes and texts they pass.
 
 #include <concepts>
 #include <cstddef>

@@ -1,4 +1,5 @@
 #pragma once
+// The calculator itself: its dialogue and the 16-bit signature of a set of messages, over DosBios.
 
 #include <array>
 #include <bit>

@@ -1,4 +1,5 @@
 #pragma once
+// Whether the locale's characters beyond ASCII come as UTF-8 sequences or as single bytes.
 
 #include <cstddef>
 #include <cstdint>

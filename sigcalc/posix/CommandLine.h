@@ -1,4 +1,5 @@
 #pragma once
+// The command line: a request for help or for the version answered, any other argument refused.
 
 #include <optional>
 

@@ -1,4 +1,5 @@
 #pragma once
+// The bytes a terminal sends for one key press, turned into the PC key code of that key.
 
 #include <array>
 #include <cstddef>

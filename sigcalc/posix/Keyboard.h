@@ -1,4 +1,5 @@
 #pragma once
+// Standard input as the BIOS keyboard buffer: bytes read in large pieces, handed out a key at a time.
 
 #include <array>
 #include <chrono>

@@ -59,7 +59,9 @@ int WriteAll(int fd, const char* bytes, std::size_t length)
             continue;
         }
         if (written <= 0) {
-            // A write that takes nothing of a non-empty piece would never end.
+            // A write that takes nothing of a non-empty piece would never end. Standard output may be
+            // any stream, a pipe or a terminal as well as a file, so nothing taken says only that the
+            // write failed: EIO, not a full disk.
             return written < 0 ? errno : EIO;
         }
         bytes += written;

@@ -1,4 +1,5 @@
 #pragma once
+// Writing out: the whole write, the one failure message on standard error, and the output buffers.
 
 #include <cstddef>
 #include <cstring>

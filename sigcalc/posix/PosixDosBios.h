@@ -1,4 +1,5 @@
 #pragma once
+// The calculator's DOS and BIOS services over a POSIX terminal and the standard streams.
 
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,5 @@
 #pragma once
+// The terminal in raw mode while the program runs, and put back on every way out.
 
 namespace sigcalc {
 

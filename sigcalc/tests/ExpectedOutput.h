@@ -1,5 +1,4 @@
 #pragma once
-
 // The bytes the program must write, spelt out here on their own so that a slip in the
 // program's texts shows.
 

@@ -1,5 +1,4 @@
 #pragma once
-
 // The key decoder driven as the keyboard drives it, over bytes that come in pieces.
 
 #include <gtest/gtest.h>

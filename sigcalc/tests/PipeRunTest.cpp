@@ -185,9 +185,14 @@ public:
     {
         std::error_code ignored;
         std::filesystem::create_directories(folder_, ignored);
-        const auto status = testing_support::RunCommand(
-            {"localedef", "--no-archive", "-i", "C", "-f", "ISO-8859-1", folder_ + "/C.ISO-8859-1"});
-        built_ = status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+        const auto run = torwick::testing::RunToItsEnd({
+            .path = "/usr/bin/localedef",
+            .name = "localedef",
+            .arguments = {"--no-archive", "-i", "C", "-f", "ISO-8859-1", folder_ + "/C.ISO-8859-1"},
+            .environment = environ,
+            .deadline = testing_support::Deadline,
+        });
+        built_ = run.waitStatus && WIFEXITED(*run.waitStatus) && WEXITSTATUS(*run.waitStatus) == 0;
     }
     ~OwnLocale()
     {

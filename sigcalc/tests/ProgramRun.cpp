@@ -23,13 +23,11 @@ extern char** environ;
 namespace sigcalc::testing_support {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int MillisecondsLeft(Clock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-}
+using torwick::testing::Clock;
+using torwick::testing::MillisecondsLeft;
+using torwick::testing::ReadSome;
+using torwick::testing::WaitUntil;
+using torwick::testing::WriteAll;
 
 struct ProgramStart {
     std::vector<std::string> arguments;
@@ -98,59 +96,6 @@ private:
     std::string termVariable_;
     std::vector<const char*> environment_;
 };
-
-void WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        ASSERT_GT(written, 0) << std::strerror(errno);
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-// Appends what one read gives; false at end of file or on an error.
-bool ReadSome(int fd, std::string& into)
-{
-    char chunk[4096];
-    ssize_t count = 0;
-    do {
-        count = read(fd, chunk, sizeof chunk);
-    } while (count < 0 && errno == EINTR);
-    if (count <= 0) {
-        return false;
-    }
-    into.append(chunk, static_cast<std::size_t>(count));
-    return true;
-}
-
-std::optional<int> AwaitChild(pid_t& child, Clock::time_point deadline)
-{
-    while (child > 0) {
-        int status = 0;
-        const pid_t reaped = waitpid(child, &status, WNOHANG);
-        if (reaped == child) {
-            child = -1;
-            return status;
-        }
-        if (Clock::now() >= deadline) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return std::nullopt;
-}
-
-void KillChild(pid_t& child)
-{
-    if (child > 0) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        child = -1;
-    }
-}
 
 }  // namespace
 
@@ -265,12 +210,11 @@ void Report(int fd, int value)
 
 TerminalSession::TerminalSession(const TerminalSetup& setup)
 {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-        ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+    if (!terminal_.Failure().empty()) {
+        ADD_FAILURE() << terminal_.Failure();
         return;
     }
-    const std::string slaveName = ptsname(master_);
+    const std::string& slaveName = terminal_.TerminalName();
     // Kept open here to read the settings from outside, before, during and after the run.
     slave_ = open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave_ < 0 || tcgetattr(slave_, &settingsBefore_) != 0) {
@@ -325,11 +269,8 @@ TerminalSession::~TerminalSession()
     if (program_ > 0) {
         kill(program_, SIGKILL);
     }
-    if (parent_ > 0) {
-        kill(parent_, SIGKILL);
-        waitpid(parent_, nullptr, 0);
-    }
-    for (const int fd : {statusReader_, slave_, master_}) {
+    WaitUntil(parent_, Clock::now());
+    for (const int fd : {statusReader_, slave_}) {
         if (fd >= 0) {
             close(fd);
         }
@@ -360,7 +301,10 @@ bool TerminalSession::WaitForRawMode() const
     return true;
 }
 
-void TerminalSession::Type(std::string_view keys) const { WriteAll(master_, keys); }
+void TerminalSession::Type(std::string_view keys) const
+{
+    EXPECT_TRUE(WriteAll(terminal_.Master(), keys)) << std::strerror(errno);
+}
 
 std::string TerminalSession::ReadUntil(std::string_view expected)
 {
@@ -371,8 +315,8 @@ std::string TerminalSession::ReadUntil(std::string_view expected)
             unread_.erase(0, shown.size());
             return shown;
         }
-        pollfd input{master_, POLLIN, 0};
-        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0 || !ReadSome(master_, unread_)) {
+        pollfd input{terminal_.Master(), POLLIN, 0};
+        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0 || !ReadSome(terminal_.Master(), unread_)) {
             return std::exchange(unread_, {});
         }
     }
@@ -382,8 +326,8 @@ bool TerminalSession::Shows(std::string_view expected, std::chrono::milliseconds
 {
     const auto deadline = Clock::now() + within;
     while (unread_.find(expected) == std::string::npos) {
-        pollfd input{master_, POLLIN, 0};
-        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0 || !ReadSome(master_, unread_)) {
+        pollfd input{terminal_.Master(), POLLIN, 0};
+        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0 || !ReadSome(terminal_.Master(), unread_)) {
             return false;
         }
     }
@@ -394,8 +338,8 @@ std::string TerminalSession::ReadToEnd()
 {
     WaitForExit();
     // All the program wrote is in the terminal now: take it without waiting.
-    pollfd input{master_, POLLIN, 0};
-    while (poll(&input, 1, 0) > 0 && ReadSome(master_, unread_)) {}
+    pollfd input{terminal_.Master(), POLLIN, 0};
+    while (poll(&input, 1, 0) > 0 && ReadSome(terminal_.Master(), unread_)) {}
     return std::exchange(unread_, {});
 }
 
@@ -414,7 +358,7 @@ bool TerminalSession::MoveProgramToBackground() const
     kill(parent_, SIGUSR1);
     const auto deadline = Clock::now() + Deadline;
     // The master side may ask which job has the terminal; the test is in no session of it.
-    while (tcgetpgrp(master_) == program_) {
+    while (tcgetpgrp(terminal_.Master()) == program_) {
         if (Clock::now() >= deadline) {
             return false;
         }
@@ -488,12 +432,12 @@ SinkEnds OpenSink(Sink sink)
     case Sink::DevFull:
         return {open("/dev/full", O_WRONLY | O_CLOEXEC), -1};
     case Sink::Terminal: {
-        const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-            ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+        torwick::testing::PseudoTerminal terminal;
+        if (!terminal.Failure().empty()) {
+            ADD_FAILURE() << terminal.Failure();
             return {};
         }
-        return {open(ptsname(master), O_WRONLY | O_NOCTTY | O_CLOEXEC), master};
+        return {open(terminal.TerminalName().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC), terminal.Release()};
     }
     case Sink::SameAsOutput:
     case Sink::Closed:
@@ -575,7 +519,7 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
     }
     const ProgramStart start{setup.arguments, {}, setup.sigpipeIgnored, false, {}, setup.environment};
     const ProgramImage image(start);
-    pid_t child = fork();
+    const pid_t child = fork();
     if (child == 0) {
         setsid();  // no controlling terminal
         dup2(inputFile >= 0 ? inputFile : inputPipe[0], STDIN_FILENO);
@@ -642,35 +586,8 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
             close(fd);
         }
     }
-    result.waitStatus = AwaitChild(child, deadline);
-    KillChild(child);
+    result.waitStatus = WaitUntil(child, deadline);
     return result;
-}
-
-/* ======================= Any other command =============================== */
-
-std::optional<int> RunCommand(const std::vector<std::string>& command)
-{
-    std::vector<const char*> argv;
-    for (const std::string& word : command) {
-        argv.push_back(word.c_str());
-    }
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child < 0) {
-        return std::nullopt;
-    }
-    if (child == 0) {
-        const int nowhere = open("/dev/null", O_RDWR);
-        dup2(nowhere, STDIN_FILENO);
-        dup2(nowhere, STDOUT_FILENO);
-        dup2(nowhere, STDERR_FILENO);
-        execvp(argv[0], const_cast<char* const*>(argv.data()));
-        _exit(127);
-    }
-    const auto status = AwaitChild(child, Clock::now() + Deadline);
-    KillChild(child);
-    return status;
 }
 
 }  // namespace sigcalc::testing_support

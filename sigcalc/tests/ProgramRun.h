@@ -1,5 +1,4 @@
 #pragma once
-
 // Runs the built program as a child process, through a pseudo-terminal or through pipes,
 // with a deadline on every wait: a failing test ends, it never hangs.
 
@@ -11,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "StartedProgram.h"
 
 namespace sigcalc::testing_support {
 
@@ -79,7 +80,7 @@ public:
 private:
     std::optional<int> NextStatus();
 
-    int master_ = -1;
+    torwick::testing::PseudoTerminal terminal_;
     int slave_ = -1;
     int statusReader_ = -1;  // the wait statuses the program's parent reports
     pid_t parent_ = -1;
@@ -126,9 +127,5 @@ struct PipeSetup {
 PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup = {});
 
 bool SameSettings(const termios& first, const termios& second);
-
-// Runs `command` (its first word looked up in PATH) with its output dropped; its wait
-// status, or nothing when it could not start or had not ended by the deadline.
-std::optional<int> RunCommand(const std::vector<std::string>& command);
 
 }  // namespace sigcalc::testing_support

@@ -30,6 +30,8 @@ int WriteAll(int fd, std::string_view bytes)
         const ssize_t put = ::write(fd, bytes.data(), bytes.size());
         if (put < 0 && errno == EINTR) continue;
         if (put < 0) return errno;
+        // Only files and devices are written here (the text file refuses FIFOs and sockets), so one that
+        // takes nothing without an error has no room left: the user can mend that, and is told "Disk full".
         if (put == 0) return ENOSPC;
         bytes.remove_prefix(static_cast<std::size_t>(put));
     }
