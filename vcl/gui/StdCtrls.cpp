@@ -5,10 +5,12 @@
 
 #include <QAbstractListModel>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -29,6 +31,15 @@ template <class Changed> void ConnectUserEdits(QLineEdit* edit, QObject* context
     });
     // After textEdited, so that it compares with the text shown before the key.
     QObject::connect(edit, &QLineEdit::textChanged, context, [shown](const QString& text) { *shown = text; });
+}
+
+// The completer that a box's line edit holds only while the box takes it, and gives back at
+// once. One serves every box: each completer builds a model and connects to it by name.
+QCompleter& CompleterStandIn()
+{
+    static QPointer<QCompleter> standIn;
+    if (!standIn) standIn = new QCompleter(QCoreApplication::instance());
+    return *standIn;
 }
 
 }  // namespace
@@ -211,10 +222,9 @@ TComboBox::TComboBox(QWidget* parent) : TWinControl(parent)
 {
     NameEvents({{"OnChange", &OnChange}});
     // The platform's box completes nothing. Given a line edit that has a
-    // completer already, Qt builds no default one that we would only discard;
-    // removing ours deletes it, as the line edit owns it.
+    // completer already, Qt builds no default one that we would only discard.
     auto* edit = new QLineEdit(this);
-    edit->setCompleter(new QCompleter(edit));
+    edit->setCompleter(&CompleterStandIn());
     setLineEdit(edit);
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);

@@ -125,6 +125,22 @@ TEST_F(GuiLayer, LeavingOrEnterInAComboPicksNothingAndInsertsNothing)
     EXPECT_EQ(form->Log.count("Combo1Change(Combo1)"), 4);  // the four keys, nothing for leaving
 }
 
+TEST_F(GuiLayer, AComboCompletesNothingTypedAsTheBeginningOfAnEntry)
+{
+    // The boxes share one stand-in completer: one made after the form's own completes nothing either.
+    vcl::TComboBox later(form->Combo1->parentWidget());
+    later.Items().Add("Alphabet");
+    later.show();
+    for (vcl::TComboBox* combo : {form->Combo1, &later}) {
+        SCOPED_TRACE(combo == &later ? "the later box" : "Combo1");
+        EXPECT_EQ(combo->lineEdit()->completer(), nullptr);
+        combo->setFocus();
+        Type(combo, "Al");
+        EXPECT_EQ(combo->Text(), "Al");
+        EXPECT_EQ(combo->ItemIndex(), -1);
+    }
+}
+
 TEST_F(GuiLayer, ComboKeyDownGetsVirtualKeyAndShiftState)
 {
     form->Combo1->setFocus();
