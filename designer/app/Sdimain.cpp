@@ -68,7 +68,7 @@ TMainForm::TMainForm()
     Ui::MainForm layout;
     layout.setupUi(this);
     TakeComponents(*this, layout);
-    propertyListView_.emplace(component_.Properties, *PBox);
+    propertyListView_.emplace(properties_, *PBox);
     ReadLayout({
         {"ShowHint", Bind(&TMainForm::ShowHint)},
         {"ExitItemClick", Bind(&TMainForm::ExitItemClick)},
@@ -103,12 +103,9 @@ void TMainForm::ResetComponent()
     CBase->SetText(afterReset.BaseClass);
     CGroup->SetText(afterReset.PalettePage);
     CComment->SetText(afterReset.Comment);
-    component_.Properties.Clear();
+    properties_.Clear();
     BPublish->SetChecked(true);
-    CProp->SetText("");
-    PRead->SetText("");
-    PWrite->SetText("");
-    PDefault->SetText("");
+    EmptyPropertyBoxes();
 }
 
 void TMainForm::New1Click(TObject*)
@@ -119,7 +116,7 @@ void TMainForm::New1Click(TObject*)
 void TMainForm::SaveItemClick(TObject*)
 {
     if (!SaveDialog->Execute()) return;
-    torwick::WriteComponentUnit(SaveDialog->FileName(), Component());
+    torwick::WriteComponentUnit(SaveDialog->FileName(), Definition());
 }
 
 void TMainForm::ExitItemClick(TObject*) { Close(); }
@@ -131,13 +128,13 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action)
 
 void TMainForm::About1Click(TObject*) { AboutBox->ShowModal(); }
 
-const torwick::ComponentDefinition& TMainForm::Component()
+torwick::ComponentDefinition TMainForm::Definition() const
 {
-    component_.ClassName = CName->Text();
-    component_.BaseClass = CBase->Text();
-    component_.PalettePage = CGroup->Text();
-    component_.Comment = CComment->Text();
-    return component_;
+    torwick::ComponentDefinition definition{
+        CName->Text(), CBase->Text(), CGroup->Text(), CComment->Text(), properties_};
+    // PBox follows the window's list, not this copy.
+    definition.Properties.SetObserver(nullptr);
+    return definition;
 }
 
 // ---- Property editing --------------------------------------------------
@@ -154,7 +151,6 @@ void TMainForm::CPropChange(TObject*)
     const bool named = !CProp->Text().Empty();
     for (TControl* control : std::initializer_list<TControl*>{PType, PRead, PWrite, PDefault, BPublish, BPublic, PAdd})
         control->SetEnabled(named);
-    // The guard of PBoxClick: a loaded entry keeps its own accessors and default.
     if (loadingEntry_) return;
     const ShortString field = ShortString("F") + CProp->Text();
     PRead->SetText(field);
@@ -164,18 +160,17 @@ void TMainForm::CPropChange(TObject*)
 
 void TMainForm::PChange(TObject*)
 {
-    // The guard of PBoxClick: loading an entry writes nothing back into the list.
     if (loadingEntry_) return;
     torwick::TPropVals values;
     ReadPropertyControls(CProp, PType, PRead, PWrite, PDefault, BPublish, BPublic, values);
-    component_.Properties.ReplaceIfPresent(std::move(values));
+    properties_.ReplaceIfPresent(std::move(values));
 }
 
 void TMainForm::PAddClick(TObject*)
 {
     torwick::TPropVals values;
     ReadPropertyControls(CProp, PType, PRead, PWrite, PDefault, BPublish, BPublic, values);
-    const int position = component_.Properties.AddOrReplace(std::move(values));
+    const int position = properties_.AddOrReplace(std::move(values));
     PBox->SetItemIndex(position);
     PBoxClick(PAdd);
     CProp->SetFocus();
@@ -190,11 +185,9 @@ void TMainForm::PBoxClick(TObject*)
         return;
     }
     {
-        // The guard: while the entry is loaded, CPropChange proposes no accessors and
-        // PChange updates nothing, so the record being read, and every other, stays as it was.
         const QScopedValueRollback loading(loadingEntry_, true);
         ShowPropertyValues(
-            CProp, PType, PRead, PWrite, PDefault, BPublish, BPublic, component_.Properties.EntryAt(selected).Values);
+            CProp, PType, PRead, PWrite, PDefault, BPublish, BPublic, properties_.EntryAt(selected).Values);
     }
     PRemove->SetEnabled(true);
 }
@@ -202,12 +195,17 @@ void TMainForm::PBoxClick(TObject*)
 void TMainForm::PRemoveClick(TObject*)
 {
     const int selected = PBox->ItemIndex();
-    component_.Properties.RemoveAt(selected < 0 ? std::nullopt : std::optional<int>(selected));
+    properties_.RemoveAt(selected < 0 ? std::nullopt : std::optional<int>(selected));
+    EmptyPropertyBoxes();
+    PBoxClick(PRemove);
+}
+
+void TMainForm::EmptyPropertyBoxes()
+{
     CProp->SetText("");
     PRead->SetText("");
     PWrite->SetText("");
     PDefault->SetText("");
-    PBoxClick(PRemove);
 }
 
 void TMainForm::ShowPropertyValues(TEdit* NameBox, TComboBox* TypeBox, TEdit* ReadBox, TEdit* WriteBox,

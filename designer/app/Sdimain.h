@@ -86,15 +86,21 @@ public:
         vcl::TEdit* DefaultBox, vcl::TRadioButton* PublishedButton, vcl::TRadioButton* PublicButton,
         torwick::TPropVals& Values);
 
-    // The definition as it stands: the header read from the controls now,
-    // and the one property list that the window owns.
-    const torwick::ComponentDefinition& Component();
+    // The property list that the window owns, behind PBox.
+    const torwick::PropertyList& Properties() const { return properties_; }
 
 private:
-    torwick::ComponentDefinition component_;
+    // The definition as it stands, for the writer: the header values read from their controls now,
+    // and a copy of the property list.
+    torwick::ComponentDefinition Definition() const;
+    void EmptyPropertyBoxes();
+
+    torwick::PropertyList properties_;
     // Built once PBox exists; as a member it is gone before the form deletes PBox.
     std::optional<PropertyListView> propertyListView_;
-    // True while PBoxClick loads the selected entry into the controls.
+    // True while PBoxClick loads the selected entry into the controls. The change handlers that
+    // the load raises then propose no accessors and write nothing back, so that every entry,
+    // the one being loaded too, stays as it was.
     bool loadingEntry_ = false;
 };
 

@@ -9,8 +9,7 @@ namespace vcl {
 
 class TIniFile {
 public:
-    // A bare name such as "torwick.ini" lives in the user's configuration directory;
-    // a name with a directory part is used as it stands.
+    // The file that the name leads to, as ProfileLocation.h places it.
     explicit TIniFile(std::string fileName);
 
     // The name exactly as given.

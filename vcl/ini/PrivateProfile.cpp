@@ -4,14 +4,17 @@
 
 #include "FileDescriptor.h"
 #include "ProfileLocation.h"
+#include "ProfileText.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -24,11 +27,6 @@ namespace {
 using posix::FileDescriptor;
 using posix::OpenWithoutWaiting;
 using posix::ReadOutcome;
-
-// How long a write waits for another writer's lock on one file before it gives up.
-constexpr std::chrono::milliseconds ProfileLockWait{2000};
-
-bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 bool IsRegularFile(int fd)
 {
@@ -47,6 +45,24 @@ ReadOutcome ReadRegularFile(const std::string& path, std::string& text)
     return posix::ReadBounded(file.Get(), text, ProfileFileLimit);
 }
 
+// A write reads the file, sets the value in its text and puts the new text in the file's place.
+// Each step that follows is there for one of three guarantees:
+// - Two windows at once. Two designers may store a pick list at the same moment. Each holds an
+//   exclusive lock on the file from its read until its new text stands under the name, so
+//   neither writes over keys it has not read. The lock lives on a file that the next write
+//   replaces: a writer that waited looks again when the file it locked is no longer the one
+//   named, and a first file goes under its name only where no other writer's file stands yet.
+// - Links kept. A name that is a symbolic link (into a folder of dotfiles, say) stays one: the
+//   file at its end is replaced by a copy made beside that file, or created there.
+// - Never torn. The new text goes into a copy that is flushed to the disk before it is renamed
+//   over the old file, so that a crash, a full disk or a reader at any moment meets the old
+//   file or the new one whole. The copy takes the old file's owner, group and mode first.
+
+// How long a write waits for another writer's lock on one file before it gives up.
+constexpr std::chrono::milliseconds ProfileLockWait{2000};
+
+bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
 // Polls rather than blocks, so that a lock nobody releases cannot hold the caller for ever.
 bool LockExclusive(int fd, std::chrono::steady_clock::time_point deadline)
 {
@@ -62,22 +78,28 @@ bool LockExclusive(int fd, std::chrono::steady_clock::time_point deadline)
     }
 }
 
-// The name a write goes to: the path with the symbolic links at its end followed, also a last one
-// that leads nowhere yet. Nothing for a loop of links or a link that cannot be read.
-std::optional<std::string> FollowLinks(std::string path)
+// The file a write replaces or creates: the one that the name's chain of links leads to, as
+// realpath() finds it, or, where that chain leads nowhere yet, the name it ends in. Nothing for
+// a loop of links or a chain longer than the system follows, which realpath() refuses (ELOOP)
+// also where the chain leads nowhere.
+std::optional<std::string> WriteTarget(std::string path)
 {
-    // As many links in a row as the kernel follows.
+    // realpath() has counted the links read here already; the bound holds only against links that
+    // change meanwhile.
     constexpr int MaxLinks = 40;
     for (int followed = 0; followed <= MaxLinks; ++followed) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+        const std::unique_ptr<char, decltype(&std::free)> found(::realpath(path.c_str(), nullptr), &std::free);
+        if (found) return std::string(found.get());
+        if (errno != ENOENT) return std::nullopt;
+        // Nothing stands at the end of the chain: take one more link by hand, if there is one.
         char target[PATH_MAX];
         const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return std::nullopt;
+        if (length < 0) return errno == ENOENT || errno == EINVAL ? std::optional(path) : std::nullopt;
+        if (static_cast<std::size_t>(length) >= sizeof target) return std::nullopt;
         const std::string_view targetName(target, static_cast<std::size_t>(length));
-        const std::size_t slash = path.rfind('/');
-        if (targetName.starts_with('/') || slash == std::string::npos) path = targetName;
-        else path = path.substr(0, slash + 1).append(targetName);
+        // A relative target is taken from the link's folder.
+        if (targetName.starts_with('/')) path = targetName;
+        else path = path.substr(0, path.rfind('/') + 1).append(targetName);
     }
     return std::nullopt;
 }
@@ -88,16 +110,15 @@ struct LockedFile {
     struct stat status {};
 };
 
-// Opens and locks the file that the name leads to; only a regular file within the bound that
-// this user may write is opened. The lock lives on the file itself, and every write renames a new
-// file over the name, so a writer that waited may hold the lock of a file that is no longer the
-// one named: it then tries again on the new one, whose holder gets a wait of its own, since the
-// last holder has finished. Nothing when the write cannot happen.
+// Opens and locks the file that the name leads to; only a regular file that this user may write
+// is opened. A writer that waited may hold the lock of a file that is no longer the one named:
+// it then tries again on the new one, whose holder gets a wait of its own, since the last holder
+// has finished. Nothing when the write cannot happen.
 std::optional<LockedFile> OpenLocked(const std::string& name)
 {
     for (;;) {
         const auto deadline = std::chrono::steady_clock::now() + ProfileLockWait;
-        std::optional<std::string> path = FollowLinks(name);
+        std::optional<std::string> path = WriteTarget(name);
         if (!path) return std::nullopt;
         LockedFile locked{FileDescriptor(), std::move(*path), {}};
         struct stat named {};
@@ -105,10 +126,7 @@ std::optional<LockedFile> OpenLocked(const std::string& name)
             if (errno == ENOENT) return locked;
             return std::nullopt;
         }
-        if (!S_ISREG(named.st_mode) || static_cast<std::uintmax_t>(named.st_size) > ProfileFileLimit ||
-            ::access(locked.path.c_str(), W_OK) != 0) {
-            return std::nullopt;
-        }
+        if (!S_ISREG(named.st_mode) || ::access(locked.path.c_str(), W_OK) != 0) return std::nullopt;
         locked.file = OpenWithoutWaiting(locked.path, O_RDONLY);
         if (!locked.file.Valid()) {
             // Replaced or removed between the look and the open: look again.
@@ -140,10 +158,9 @@ FileDescriptor CreateBeside(const std::string& path, std::string& copyPath)
     return {};
 }
 
-// Writes the text to a new file beside path and flushes it to the disk, so that a crash cannot
-// leave a short file under the name once the copy stands there. A copy that replaces an old
-// file takes its owner, group and permission bits; where they cannot be kept there is no copy.
-// Returns the copy's name, or nothing, leaving no copy behind.
+// Writes the text to a new file beside path and flushes it to the disk. A copy that replaces an
+// old file takes its owner, group and permission bits; where they cannot be kept there is no
+// copy. Returns the copy's name, or nothing, leaving no copy behind.
 std::optional<std::string> WriteCopy(const std::string& path, std::string_view text, const struct stat* old)
 {
     std::string copyPath;
@@ -164,8 +181,8 @@ std::optional<std::string> WriteCopy(const std::string& path, std::string_view t
     return copyPath;
 }
 
-// Renames a finished copy over the old file: readers see the old file or the new one whole. The
-// rename itself may be lost to a crash, which leaves the old file whole.
+// Renames a finished copy over the old file. The rename itself may be lost to a crash, which
+// leaves the old file whole.
 bool ReplaceFile(const std::string& path, std::string_view text, const struct stat& old)
 {
     const std::optional<std::string> copy = WriteCopy(path, text, &old);
@@ -211,7 +228,7 @@ Creation PutUnderName(const std::string& copy, const std::string& path)
     return RenameInLockedFolder(copy, path);
 }
 
-// The first file under the name: it appears with its whole text, never empty.
+// The first file under the name, finished before it stands there.
 Creation CreateNewFile(const std::string& path, std::string_view text)
 {
     const std::optional<std::string> copy = WriteCopy(path, text, nullptr);
@@ -238,15 +255,14 @@ bool WriteProfileString(
     std::string_view fileName, std::string_view section, std::string_view key, std::string_view value)
 {
     if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value)) return false;
-    const std::string name = ProfilePath(fileName);
-    if (IsBareName(fileName)) MakeDirectories(name.substr(0, name.rfind('/')));
+    const ProfileLocation location = LocateProfile(fileName);
+    if (!location.configDirectory.empty()) MakeDirectories(location.configDirectory);
 
     // A file that another writer made meanwhile is taken in the next round; one that keeps
     // coming and going under the name (or a file system that says so) does not hold the caller.
     constexpr int MaxRounds = 100;
     for (int round = 0; round < MaxRounds; ++round) {
-        // The lock is held from the read until the new file stands under the name.
-        const std::optional<LockedFile> current = OpenLocked(name);
+        const std::optional<LockedFile> current = OpenLocked(location.path);
         if (!current) return false;
         if (current->file.Valid()) {
             std::string text;

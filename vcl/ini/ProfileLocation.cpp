@@ -1,8 +1,6 @@
-// Where a profile file lives: a bare name in the user's configuration directory.
+// Where a profile file lives, and the folders a write makes for it.
 
 #include "ProfileLocation.h"
-
-#include "PrivateProfile.h"
 
 #include <cstdlib>
 #include <pwd.h>
@@ -30,7 +28,14 @@ std::string ConfigDirectory()
 
 }  // namespace
 
-bool IsBareName(std::string_view fileName) { return fileName.find('/') == std::string_view::npos; }
+ProfileLocation LocateProfile(std::string_view fileName)
+{
+    if (fileName.find('/') != std::string_view::npos) return {std::string(fileName), {}};
+    std::string directory = ConfigDirectory();
+    return {directory + "/" + std::string(fileName), directory};
+}
+
+std::string ProfilePath(std::string_view fileName) { return LocateProfile(fileName).path; }
 
 void MakeDirectories(const std::string& directory)
 {
@@ -39,12 +44,6 @@ void MakeDirectories(const std::string& directory)
         ::mkdir(directory.substr(0, slash).c_str(), 0700);
     }
     ::mkdir(directory.c_str(), 0700);
-}
-
-std::string ProfilePath(std::string_view fileName)
-{
-    if (!IsBareName(fileName)) return std::string(fileName);
-    return ConfigDirectory() + "/" + std::string(fileName);
 }
 
 }  // namespace vcl

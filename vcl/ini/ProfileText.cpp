@@ -1,6 +1,6 @@
 // The text of a profile file: finding a value and setting one, every other byte kept.
 
-#include "PrivateProfile.h"
+#include "ProfileText.h"
 
 #include "Names.h"
 

@@ -273,7 +273,7 @@ TEST_P(RadioTabStop, TabIntoThePairLandsOnTheCheckedButton)
     EXPECT_EQ(MainForm->BPublish->Checked(), !published);
     EXPECT_EQ(FocusedName(), published ? "BPublic" : "BPublish");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    const torwick::PropertyList& list = MainForm->Component().Properties;
+    const torwick::PropertyList& list = MainForm->Properties();
     const int added = MainForm->PBox->ItemIndex();
     ASSERT_GE(added, 0);
     EXPECT_EQ(list.EntryAt(added).Label, MainForm->CProp->Text());

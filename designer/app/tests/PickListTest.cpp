@@ -281,8 +281,8 @@ TEST_F(PickListTest, ThePickListUpkeepLeavesTheEditedPropertyAlone)
     ASSERT_NO_FATAL_FAILURE(NameAProperty());
     ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->PType, "Integer"));
     QTest::mouseClick(MainForm->PAdd, Qt::LeftButton);
-    ASSERT_EQ(MainForm->Component().Properties.Count(), 1);
-    const auto typeOfColor = [] { return MainForm->Component().Properties.EntryAt(0).Values.PropTypeName.Str(); };
+    ASSERT_EQ(MainForm->Properties().Count(), 1);
+    const auto typeOfColor = [] { return MainForm->Properties().EntryAt(0).Values.PropTypeName.Str(); };
     ASSERT_EQ(typeOfColor(), "Integer");
     ASSERT_EQ(MainForm->CProp->Text(), "Color");
 
@@ -472,8 +472,8 @@ TEST_F(PickListTest, EnterInPTypeAddsThePropertyThenLeavesTheBox)
             for (const vcl::testing::SeenBox& box : driver.Seen())
                 EXPECT_EQ(box.text, "Unable to write to torwick.ini.");
         }
-        ASSERT_EQ(MainForm->Component().Properties.Count(), 1) << writable;
-        EXPECT_EQ(MainForm->Component().Properties.EntryAt(0).Values.PropTypeName, "TMyType");
+        ASSERT_EQ(MainForm->Properties().Count(), 1) << writable;
+        EXPECT_EQ(MainForm->Properties().EntryAt(0).Values.PropTypeName, "TMyType");
         EXPECT_TRUE(MainForm->CProp->hasFocus()) << writable;
         EXPECT_EQ(Listed(MainForm->PType), added) << writable;
         EXPECT_EQ(MainForm->PType->Text(), "TMyType") << writable;
@@ -497,7 +497,7 @@ TEST_F(PickListTest, RemoveDisablingTheFocusedPTypeAddsNothing)
     ASSERT_TRUE(MainForm->PRemove->Enabled());
     ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->PType, "TMyType"));
     QTest::keyClick(MainForm->PType, Qt::Key_R, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->Component().Properties.Count() == 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->Properties().Count() == 0; }));
     EXPECT_FALSE(MainForm->PType->Enabled());
     EXPECT_EQ(Listed(MainForm->PType), PropertyTypes);
     EXPECT_FALSE(IniExists());

@@ -30,7 +30,7 @@ const Property Width{"Width", "Integer", "FWidth", "SetWidth", "100", false};
 
 Property Stored(int position)
 {
-    const torwick::TPropVals& values = MainForm->Component().Properties.EntryAt(position).Values;
+    const torwick::TPropVals& values = MainForm->Properties().EntryAt(position).Values;
     return {values.PropName.Str(), values.PropTypeName.Str(), values.ReadSpec.Str(), values.WriteSpec.Str(),
         values.DefaultValue.Str(), values.IsPublished};
 }
@@ -38,8 +38,7 @@ Property Stored(int position)
 std::vector<Property> AllStored()
 {
     std::vector<Property> entries;
-    for (int position = 0; position < MainForm->Component().Properties.Count(); ++position)
-        entries.push_back(Stored(position));
+    for (int position = 0; position < MainForm->Properties().Count(); ++position) entries.push_back(Stored(position));
     return entries;
 }
 
@@ -440,7 +439,7 @@ TEST_F(PropertyEditing, RemoveAfterNewRemovesNothingAndDisablesItself)
 TEST_F(PropertyEditing, AddToAFullListReportsItAndLeavesListSelectionAndFocus)
 {
     // Filled through the list itself: the window would take hours of typing.
-    auto& properties = const_cast<torwick::PropertyList&>(MainForm->Component().Properties);
+    auto& properties = const_cast<torwick::PropertyList&>(MainForm->Properties());
     char name[16];
     for (int n = 0; n < torwick::PropertyList::Capacity; ++n) {
         std::snprintf(name, sizeof name, "P%05d", n);
@@ -461,7 +460,7 @@ TEST_F(PropertyEditing, AddToAFullListReportsItAndLeavesListSelectionAndFocus)
         EXPECT_EQ(driver.Seen()[0].icon, QMessageBox::Critical);
     }
     EXPECT_EQ(MainForm->PBox->Count(), torwick::PropertyList::Capacity);
-    EXPECT_FALSE(MainForm->Component().Properties.FindByName("Zoom").has_value());
+    EXPECT_FALSE(MainForm->Properties().FindByName("Zoom").has_value());
     EXPECT_EQ(MainForm->PBox->ItemIndex(), 0);
     EXPECT_TRUE(MainForm->PRead->hasFocus());
     EXPECT_FALSE(MainForm->CProp->hasSelectedText());

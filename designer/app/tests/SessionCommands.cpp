@@ -269,7 +269,7 @@ std::string Differences(const SessionModel& model, SessionWindow& window)
     d.Compare("PBox", "selection", model.selection,
         selected < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(selected)));
     std::vector<Property> held;
-    const torwick::PropertyList& list = f.Component().Properties;
+    const torwick::PropertyList& list = f.Properties();
     for (int position = 0; position < list.Count(); ++position)
         held.push_back(ShownRecord(list.EntryAt(position).Values));
     d.Compare("PBox", "records", records, held);

@@ -12,6 +12,7 @@
 //   gives the value written, cut at 255, and every other key keeps its value.
 
 #include "PrivateProfile.h"
+#include "ProfileText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "LockHolder.h"
 #include "PrivateProfile.h"
+#include "ProfileLocation.h"
 #include "ScratchConfiguration.h"
 #include "StartedProgram.h"
 #include "TestFiles.h"
@@ -686,8 +687,8 @@ TEST_F(HostileFileTest, TheUsersFileIsNeverDestroyed)
     const std::string pastTheBound = Padded("; long\n", vcl::ProfileFileLimit) + OldFile;
     const Expected linkKept{Kind::Link, "../elsewhere/real.ini", 0777, Who::Runner, Inode::Kept};
     // The name, then elsewhere/link1 and on, the last one leading to real.ini: links links in a row.
-    const auto makeChain = [&](int links) {
-        MakeFile(Target(), OldFile, 0644, Who::Runner);
+    const auto makeChain = [&](int links, bool toAFile = true) {
+        if (toAFile) MakeFile(Target(), OldFile, 0644, Who::Runner);
         for (int n = 1; n < links; ++n) {
             MakeLink(Elsewhere() / ("link" + std::to_string(n)),
                 n + 1 < links ? "link" + std::to_string(n + 1) : "real.ini");
@@ -749,6 +750,10 @@ TEST_F(HostileFileTest, TheUsersFileIsNeverDestroyed)
             Expected{Kind::Regular, NewFile, 0644, Who::Runner, Inode::Replaced}},
         {"a chain of 41 links", RunAs::OrdinaryUser, [&] { makeChain(41); }, "", false, chainKept,
             Expected{Kind::Regular, OldFile, 0644, Who::Runner, Inode::Kept}},
+        {"a chain of 40 links that leads nowhere yet", RunAs::OrdinaryUser, [&] { makeChain(40, false); }, "", true,
+            chainKept, Expected{Kind::Regular, NewFile, 0644, Who::Runner, Inode::Replaced}},
+        {"a chain of 41 links that leads nowhere yet", RunAs::OrdinaryUser, [&] { makeChain(41, false); }, "", false,
+            chainKept, Expected{Kind::Missing, "", 0, Who::Runner, Inode::Kept}},
         {"link to itself", RunAs::OrdinaryUser, [&] { MakeLink(Name(), "torwick.ini"); }, "", false,
             {Kind::Link, "torwick.ini", 0777, Who::Runner, Inode::Kept}, {}},
         {"FIFO", RunAs::OrdinaryUser,

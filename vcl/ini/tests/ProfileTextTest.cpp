@@ -1,6 +1,6 @@
 // Reading and rewriting the text of a profile file, without the file system.
 
-#include "PrivateProfile.h"
+#include "ProfileText.h"
 
 #include <gtest/gtest.h>
 
