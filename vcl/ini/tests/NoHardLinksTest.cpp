@@ -4,20 +4,23 @@
 // there; its keys must stay.
 
 #include "PrivateProfile.h"
+#include "StartedProgram.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -133,27 +136,20 @@ TEST_F(NoHardLinks, TwoWritersCreatingTheFileAtOnceKeepEachOthersKeys)
             fs::remove(path);
             int startSignal[2];
             ASSERT_EQ(::pipe(startSignal), 0);
-            pid_t children[2] = {};
-            for (int writer = 0; writer < 2; ++writer) {
-                children[writer] = ::fork();
-                ASSERT_GE(children[writer], 0);
-                if (children[writer] == 0) {
+            std::vector<std::unique_ptr<torwick::testing::ChildAtWork>> children;
+            for (const char* key : {"classes", "Groups"}) {
+                children.push_back(std::make_unique<torwick::testing::ChildAtWork>([&, key] {
                     ::close(startSignal[1]);
                     char go;
                     // Both start when the pipe closes, so that both find no file.
                     (void)!::read(startSignal[0], &go, 1);
-                    const bool written =
-                        vcl::WriteProfileString(path.string(), "Lists", writer == 0 ? "classes" : "Groups", "A|");
-                    ::_exit(written ? 0 : 1);
-                }
+                    return vcl::WriteProfileString(path.string(), "Lists", key, "A|") ? std::string()
+                                                                                      : std::string("not written");
+                }));
             }
             ::close(startSignal[0]);
             ::close(startSignal[1]);
-            for (const pid_t child : children) {
-                int status = 0;
-                ASSERT_EQ(::waitpid(child, &status, 0), child);
-                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-            }
+            for (const auto& child : children) EXPECT_EQ(child->Report(std::chrono::seconds(30)), std::string());
             const std::string text = FileBytes(path);
             if (text.find("classes=A|") == std::string::npos || text.find("Groups=A|") == std::string::npos) ++lost;
         }
