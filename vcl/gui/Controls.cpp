@@ -51,8 +51,6 @@ void TControl::SetFocus()
     CallQt([&] { self_.setFocus(Qt::OtherFocusReason); });
 }
 
-std::string TControl::Hint() const { return HintOf(self_); }
-
 void TControl::FocusLeft(const QFocusEvent& event)
 {
     switch (event.reason()) {

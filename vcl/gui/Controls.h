@@ -36,11 +36,8 @@ public:
     bool Enabled() const { return !self_.testAttribute(Qt::WA_ForceDisabled); }
     // Disabling the focused control leaves the focus on no control; OnExit does not run.
     void SetEnabled(bool enabled);
-    bool Visible() const { return self_.isVisible(); }
     // Raises EInvalidOperation "Cannot focus a disabled or invisible window".
     void SetFocus();
-
-    std::string Hint() const;
 
     // The focus moved from this control to another control of the same
     // window (not to another window, a menu or a drop-down list).

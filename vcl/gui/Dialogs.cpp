@@ -34,7 +34,7 @@ constexpr std::array<ButtonKind, 4> ButtonKinds = {{
 
 }  // namespace
 
-int MessageDlg(std::string_view message, TMsgDlgType, std::initializer_list<TMsgDlgBtn> buttons)
+int MessageDlg(std::string_view message, std::initializer_list<TMsgDlgBtn> buttons)
 {
     QMessageBox box(QMessageBox::Question, QString::fromLatin1(ConfirmationCaption), DecodeWindows1252(message),
         QMessageBox::NoButton, Application->ModalParent());

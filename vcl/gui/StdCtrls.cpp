@@ -459,8 +459,6 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(this)
     setFocusPolicy(Qt::NoFocus);
 }
 
-ShortString TLabel::Caption() const { return ShortString(EncodeWindows1252(text())); }
-
 // Measured when first shown, not when the layout is read: a form that starts
 // hidden shapes no text, in a font it may never show, at start-up.
 void TLabel::showEvent(QShowEvent* event)

@@ -175,7 +175,7 @@ TEST_F(WindowTest, EachControlHasThePlaceCaptionHintAndStateOfTheLayout)
         EXPECT_EQ(button->icon().availableSizes(QIcon::Disabled).isEmpty(), !greyed);
     }
     EXPECT_EQ(MainForm->DefaultButton(), MainForm->PAdd);
-    EXPECT_EQ(MainForm->SaveDialog->Filter(), "Pascal Source (*.PAS)|*.PAS|All files (*.*)|*.*");
+    EXPECT_EQ(MainForm->SaveDialog->property("Filter").toString(), "Pascal Source (*.PAS)|*.PAS|All files (*.*)|*.*");
     using Dialog = vcl::TSaveDialog;
     EXPECT_EQ(MainForm->SaveDialog->Options(),
         Dialog::TOptions(

@@ -218,7 +218,7 @@ TEST_F(GuiLayer, ALabelShowsItsCaptionAsPlainTextAndOnlyASingleLineOneGrows)
         built.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&built));
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
-        EXPECT_EQ(label->Caption(), markup.toStdString());
+        EXPECT_EQ(label->text(), markup);
         EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(label->geometry().topLeft(), placed.topLeft());
         EXPECT_EQ(label->height(), placed.height());

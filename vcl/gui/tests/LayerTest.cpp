@@ -196,7 +196,7 @@ TEST_F(GuiLayer, ConfirmationBoxDefaultsToTheFirstButtonAndEscapesToTheSecond)
         SCOPED_TRACE(c.what);
         Qt::TextFormat format = Qt::AutoText;
         ModalDriver driver({ModalDriver::Then([&](QWidget* box) { format = MessageFormat(box); }, c.answer)});
-        EXPECT_EQ(vcl::MessageDlg("Really?", vcl::mtConfirmation, {c.first, c.second}), c.result);
+        EXPECT_EQ(vcl::MessageDlg("Really?", {c.first, c.second}), c.result);
         EXPECT_EQ(format, Qt::PlainText);
         ASSERT_EQ(driver.Seen().size(), 1u);
         const vcl::testing::SeenBox& box = driver.Seen()[0];
@@ -223,20 +223,20 @@ TEST_F(GuiLayer, ConfirmationBoxEscapesToCancelElseNoElseItsLastButton)
     const std::vector<Case> cases = {
         {"Yes No OK",
             [] {
-                return vcl::MessageDlg("Really?", vcl::mtConfirmation, {vcl::mbOK, vcl::mbNo, vcl::mbYes});
+                return vcl::MessageDlg("Really?", {vcl::mbOK, vcl::mbNo, vcl::mbYes});
             },
             {"&Yes", "&No", "&OK"}, vcl::mrNo},
         {"Yes No Cancel",
             [] {
-                return vcl::MessageDlg("Really?", vcl::mtConfirmation, {vcl::mbYes, vcl::mbNo, vcl::mbCancel});
+                return vcl::MessageDlg("Really?", {vcl::mbYes, vcl::mbNo, vcl::mbCancel});
             },
             {"&Yes", "&No", "&Cancel"}, vcl::mrCancel},
         {"Yes OK",
             [] {
-                return vcl::MessageDlg("Really?", vcl::mtConfirmation, {vcl::mbYes, vcl::mbOK});
+                return vcl::MessageDlg("Really?", {vcl::mbYes, vcl::mbOK});
             },
             {"&Yes", "&OK"}, vcl::mrOk},
-        {"OK", [] { return vcl::MessageDlg("Really?", vcl::mtConfirmation, {vcl::mbOK}); }, {"&OK"}, vcl::mrOk},
+        {"OK", [] { return vcl::MessageDlg("Really?", {vcl::mbOK}); }, {"&OK"}, vcl::mrOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
