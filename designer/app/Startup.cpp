@@ -1,7 +1,6 @@
 #include "Startup.h"
 
 #include "About.h"
-#include "Accessibility.h"
 #include "Application.h"
 #include "Sdimain.h"
 
@@ -9,6 +8,5 @@ void StartDesigner()
 {
     vcl::Application->SetTitle("Kelvane");
     vcl::Application->CreateForm(MainForm);
-    vcl::DescribeByHints(*MainForm);
     vcl::Application->CreateForm(AboutBox);
 }

@@ -401,13 +401,4 @@ void InstallAccessibleInterfaces(std::function<std::string()> applicationTitle)
     QAccessible::installFactory(LayerInterface);
 }
 
-void DescribeByHints(QWidget& form)
-{
-    for (QWidget* widget : form.findChildren<QWidget*>()) {
-        if (!dynamic_cast<TControl*>(widget)) continue;
-        const std::string hint = HintOf(*widget);
-        if (!hint.empty()) widget->setAccessibleDescription(DecodeWindows1252(GetLongHint(hint)));
-    }
-}
-
 }  // namespace vcl

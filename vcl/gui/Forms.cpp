@@ -4,6 +4,7 @@
 #include "EventRules.h"
 #include "Exceptions.h"
 #include "StdCtrls.h"
+#include "Windows1252Text.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -60,12 +61,12 @@ void ApplyFont(QWidget& target, const QObject& settings, int dpi)
     target.setFont(font);
 }
 
-void ShowHint(std::string_view hint)
+void ShowHint(const QString& hint)
 {
-    Dispatch([&] { Application->SetHint(hint); });
+    Dispatch([&] { Application->SetHint(EncodeWindows1252(hint)); });
 }
 
-void ShowMenuHint(const QAction* item) { ShowHint(item ? GetLongHint(HintOf(*item)) : std::string_view()); }
+void ShowMenuHint(const QAction* item) { ShowHint(item ? GetLongHint(HintOf(*item)) : QString()); }
 
 // The application's hint follows the pointer: over one of our forms it is the
 // long hint of the control under it, enabled or disabled, which Qt does not
@@ -175,7 +176,7 @@ void TForm::ReadLayout(const THandlers& handlers)
     FollowMenuHints();
     ApplyBorderStyle();
     for (QWidget* widget : findChildren<QWidget*>())
-        if (dynamic_cast<TControl*>(widget)) UpdateToolTip(*widget);
+        if (dynamic_cast<TControl*>(widget)) ApplyHint(*widget);
     for (QWidget* widget : findChildren<QWidget*>())
         if (auto* control = dynamic_cast<TControl*>(widget)) control->Loaded();
 }

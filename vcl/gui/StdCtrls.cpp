@@ -75,14 +75,6 @@ void TMemo::SetText(std::string_view text)
 
 namespace {
 
-// What the memo can hold of a text it is given; a beep when something is left out.
-QString Holdable(const QString& text)
-{
-    if (HasWindows1252Code(text)) return text;
-    Beep();
-    return WithWindows1252CodesOnly(text);
-}
-
 // A line break in whatever form the memo meets it: CR LF, CR, LF, or Qt's paragraph and line
 // separators. It is held as CR LF; at is moved past it.
 bool LineBreakAt(const QString& text, qsizetype& at)

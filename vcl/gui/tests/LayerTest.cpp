@@ -32,9 +32,36 @@ TEST(GuiTexts, Windows1252RoundTripOfEveryByte)
     for (int byte = 1; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
     EXPECT_EQ(vcl::EncodeWindows1252(vcl::DecodeWindows1252(all)), all);
     EXPECT_EQ(vcl::DecodeWindows1252("\x80\xE9"), QString::fromUtf8("€é"));
-    EXPECT_FALSE(vcl::HasWindows1252Code(QString::fromUtf8("Ω")));
     // A character without a code is written as a question mark.
     EXPECT_EQ(vcl::EncodeWindows1252(QString::fromUtf8("aΩ€")), "a?\x80");
+}
+
+// What a control holds of a text it is given: the characters that have a code, one beep for all
+// that go, a cursor behind the same characters; the bytes the code page leaves undefined stay.
+TEST_F(GuiLayer, CharactersWithoutACodeAreLeftOutWithOneBeep)
+{
+    struct Case {
+        QString text;
+        int position;
+        QString held;
+        int heldPosition;
+        int beeps;
+    };
+    for (const Case& c : std::vector<Case>{
+             {QString::fromUtf8("a€é"), 2, QString::fromUtf8("a€é"), 2, 0},
+             {QString(QChar(0x81)) + QChar(0x9D), 1, QString(QChar(0x81)) + QChar(0x9D), 1, 0},
+             {QString::fromUtf8("aΩb"), 2, "ab", 1, 1},
+             {QString::fromUtf8("ΩΩxΩ"), 3, "x", 1, 1},
+             {QString::fromUtf8("a😀b"), 3, "ab", 1, 1},
+             {QString::fromUtf8("ΩΩ"), 0, "", 0, 1},
+         }) {
+        SCOPED_TRACE(c.text.toStdString());
+        const torwick::testing::BeepCounter beeps;
+        int position = c.position;
+        EXPECT_EQ(vcl::Holdable(c.text, position), c.held);
+        EXPECT_EQ(position, c.heldPosition);
+        EXPECT_EQ(beeps.Count(), c.beeps);
+    }
 }
 
 TEST(GuiTexts, HintParts)
