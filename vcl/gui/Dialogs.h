@@ -12,7 +12,8 @@ namespace vcl {
 enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
 using enum TMsgDlgBtn;
 
-// Returns the modal result of the button pressed (mrYes, mrNo, mrOk, mrCancel).
+// Returns the modal result of the button pressed (mrYes, mrNo, mrOk, mrCancel). Asked with no
+// button, the box shows OK.
 int MessageDlg(std::string_view message, std::initializer_list<TMsgDlgBtn> buttons);
 
 }  // namespace vcl

@@ -72,18 +72,18 @@ void ShowMenuHint(const QAction* item) { ShowHint(item ? GetLongHint(HintOf(*ite
 // long hint of the control under it, enabled or disabled, which Qt does not
 // tell us (a disabled control gets no mouse events of its own); it is empty
 // once the pointer has left the form.
-class HintTracker : public QObject {
+class ApplicationHintTracker : public QObject {
 public:
-    explicit HintTracker(QObject* application) : QObject(application), lastSeen_(QCursor::pos())
+    explicit ApplicationHintTracker(QObject* application) : QObject(application), lastSeen_(QCursor::pos())
     {
         application->installEventFilter(this);
         // A box takes the pointer's moves while it is open; the window under
         // the pointer shows its hint without waiting for the next move.
         OnModalEnd = [this] { LookAgain(); };
     }
-    ~HintTracker() override { OnModalEnd = nullptr; }
-    HintTracker(const HintTracker&) = delete;
-    HintTracker& operator=(const HintTracker&) = delete;
+    ~ApplicationHintTracker() override { OnModalEnd = nullptr; }
+    ApplicationHintTracker(const ApplicationHintTracker&) = delete;
+    ApplicationHintTracker& operator=(const ApplicationHintTracker&) = delete;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -135,10 +135,10 @@ private:
 };
 
 // One for the application, made with its first form; it goes with the application.
-void TrackHints()
+void TrackApplicationHint()
 {
     static QPointer<QObject> tracker;
-    if (!tracker && Application) tracker = new HintTracker(Application);
+    if (!tracker && Application) tracker = new ApplicationHintTracker(Application);
 }
 
 }  // namespace
@@ -156,7 +156,7 @@ bool PlatformKnowsPointer(QStringView platformName)
     return platformName == u"xcb" || platformName.startsWith(u"wayland");
 }
 
-TForm::TForm(QWidget* parent) : QMainWindow(parent) { TrackHints(); }
+TForm::TForm(QWidget* parent) : QMainWindow(parent) { TrackApplicationHint(); }
 
 TForm::~TForm() = default;
 

@@ -238,7 +238,7 @@ TEST_F(GuiLayer, ConfirmationBoxDefaultsToTheFirstButtonAndEscapesToTheSecond)
 }
 
 // Escape answers Cancel where the box has it, else No, else its last button; the buttons stand
-// in the order Yes, No, OK, Cancel.
+// in the order Yes, No, OK, Cancel, and a box asked with none has OK.
 TEST_F(GuiLayer, ConfirmationBoxEscapesToCancelElseNoElseItsLastButton)
 {
     struct Case {
@@ -264,6 +264,7 @@ TEST_F(GuiLayer, ConfirmationBoxEscapesToCancelElseNoElseItsLastButton)
             },
             {"&Yes", "&OK"}, vcl::mrOk},
         {"OK", [] { return vcl::MessageDlg("Really?", {vcl::mbOK}); }, {"&OK"}, vcl::mrOk},
+        {"none", [] { return vcl::MessageDlg("Really?", {}); }, {"&OK"}, vcl::mrOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
