@@ -110,7 +110,7 @@ void TMainForm::ResetComponent()
 
 void TMainForm::New1Click(TObject*)
 {
-    if (MessageDlg(StartNewComponent, mtConfirmation, {mbYes, mbNo}) == mrYes) ResetComponent();
+    if (MessageDlg(StartNewComponent, {mbYes, mbNo}) == mrYes) ResetComponent();
 }
 
 void TMainForm::SaveItemClick(TObject*)
@@ -123,7 +123,7 @@ void TMainForm::ExitItemClick(TObject*) { Close(); }
 
 void TMainForm::FormClose(TObject*, TCloseAction& Action)
 {
-    Action = MessageDlg(ReallyQuit, mtConfirmation, {mbOK, mbCancel}) == mrOk ? caFree : caNone;
+    Action = MessageDlg(ReallyQuit, {mbOK, mbCancel}) == mrOk ? caFree : caNone;
 }
 
 void TMainForm::About1Click(TObject*) { AboutBox->ShowModal(); }

@@ -1,7 +1,6 @@
 #include "Startup.h"
 
 #include "About.h"
-#include "Accessibility.h"
 #include "Application.h"
 #include "Sdimain.h"
 
@@ -26,6 +25,5 @@ void StartDesigner()
     vcl::Application->SetTitle("Kelvane");
     vcl::Application->CreateForm(MainForm);
     MainForm->setWindowIcon(ProgramIcon());
-    vcl::DescribeByHints(*MainForm);
     vcl::Application->CreateForm(AboutBox);
 }

@@ -24,9 +24,6 @@ public:
         bytes_.append(text.data(), text.size() < room ? text.size() : room);
         return *this;
     }
-    ShortString& Append(char c) { return Append(std::string_view(&c, 1)); }
-    ShortString& operator+=(std::string_view text) { return Append(text); }
-    ShortString& operator+=(char c) { return Append(c); }
 
     std::string_view View() const { return bytes_; }
     operator std::string_view() const { return bytes_; }

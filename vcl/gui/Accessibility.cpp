@@ -441,7 +441,7 @@ public:
             if (!item_->shortcut().isEmpty()) return item_->shortcut().toString();
             return QKeySequence::mnemonic(item_->text()).toString(QKeySequence::NativeText);
         case QAccessible::Description:
-            return DecodeWindows1252(GetLongHint(HintOf(*item_)));
+            return GetLongHint(HintOf(*item_));
         default:
             return {};
         }
@@ -509,15 +509,6 @@ void InstallAccessibleInterfaces(std::function<std::string()> applicationTitle)
     ApplicationTitle = std::move(applicationTitle);
     // Installed after Qt's own, so that it is asked first.
     QAccessible::installFactory(LayerInterface);
-}
-
-void DescribeByHints(QWidget& form)
-{
-    for (QWidget* widget : form.findChildren<QWidget*>()) {
-        if (!dynamic_cast<TControl*>(widget)) continue;
-        const std::string hint = HintOf(*widget);
-        if (!hint.empty()) widget->setAccessibleDescription(DecodeWindows1252(GetLongHint(hint)));
-    }
 }
 
 }  // namespace vcl

@@ -2,12 +2,10 @@
 // What assistive technology reads from the layer's controls where Qt's own
 // reading does not fit: a status line as a status line, a combo box by its name,
 // a caption label tied to the control it captions, a radio button by its whole
-// box, each control's long hint as its description, and the application by its title.
+// box, and the application by its title.
 
 #include <functional>
 #include <string>
-
-class QWidget;
 
 namespace vcl {
 
@@ -15,9 +13,5 @@ namespace vcl {
 // calls it once it is built, as each new one starts with Qt's own alone, and
 // tells by what title the application reads.
 void InstallAccessibleInterfaces(std::function<std::string()> applicationTitle);
-
-// Gives each control of the form whose hint is set the long part of that hint
-// as its accessible description, read when the control gets the focus.
-void DescribeByHints(QWidget& form);
 
 }  // namespace vcl

@@ -43,18 +43,16 @@ void TApplication::SetHint(std::string_view hint)
     if (OnHint) OnHint(this);
 }
 
-void TApplication::Adopt(TForm* form, QWidget* window)
+void TApplication::Adopt(QWidget* form)
 {
-    forms_.emplace_back(window);
-    if (mainForm_) return;
-    mainForm_ = form;
-    mainWindow_ = window;
+    forms_.emplace_back(form);
+    if (forms_.size() == 1) mainForm_ = form;
 }
 
 int TApplication::Run()
 {
-    if (!mainWindow_) return 0;
-    mainWindow_->show();
+    if (!mainForm_) return 0;
+    mainForm_->show();
     if (terminated_) return 0;
     return exec();
 }

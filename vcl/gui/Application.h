@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QWidget>
 
 #include <exception>
 #include <string>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace vcl {
-
-class TForm;
 
 class TApplication : public QApplication {
     Q_OBJECT
@@ -37,11 +36,11 @@ public:
     {
         auto* form = new TFormClass();
         reference = form;
-        Adopt(form, form);
+        Adopt(form);
         form->DoCreate();
     }
 
-    TForm* MainForm() const { return mainForm_; }
+    QWidget* MainForm() const { return mainForm_; }
 
     // Shows the main form and handles events until it closes.
     int Run();
@@ -58,12 +57,11 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    void Adopt(TForm* form, QWidget* window);
+    void Adopt(QWidget* form);
 
     std::string title_;
     std::string hint_;
-    TForm* mainForm_ = nullptr;
-    QPointer<QWidget> mainWindow_;
+    QPointer<QWidget> mainForm_;
     std::vector<QPointer<QWidget>> forms_;
     bool terminated_ = false;
 };

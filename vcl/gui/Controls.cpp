@@ -2,7 +2,6 @@
 
 #include "EventRules.h"
 #include "Exceptions.h"
-#include "Windows1252Text.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -51,8 +50,6 @@ void TControl::SetFocus()
     CallQt([&] { self_.setFocus(Qt::OtherFocusReason); });
 }
 
-std::string TControl::Hint() const { return HintOf(self_); }
-
 void TControl::FocusLeft(const QFocusEvent& event)
 {
     switch (event.reason()) {
@@ -79,36 +76,37 @@ bool TControl::KeyWentDown(const QKeyEvent& event)
     return key == 0;
 }
 
-std::string_view GetShortHint(std::string_view hint) { return hint.substr(0, hint.find('|')); }
-
-std::string_view GetLongHint(std::string_view hint)
+QString GetShortHint(const QString& hint)
 {
-    const std::size_t bar = hint.find('|');
-    return bar == std::string_view::npos ? hint : hint.substr(bar + 1);
+    const qsizetype bar = hint.indexOf(u'|');
+    return bar < 0 ? hint : hint.first(bar);
 }
 
-std::string HintOf(const QObject& object)
+QString GetLongHint(const QString& hint)
 {
-    const QVariant hint = object.property("Hint");
-    return hint.isValid() ? EncodeWindows1252(hint.toString()) : std::string();
+    const qsizetype bar = hint.indexOf(u'|');
+    return bar < 0 ? hint : hint.sliced(bar + 1);
 }
 
-std::string LongHintAt(const QWidget* widget)
+QString HintOf(const QObject& object) { return object.property("Hint").toString(); }
+
+QString LongHintAt(const QWidget* widget)
 {
     for (; widget; widget = widget->parentWidget()) {
-        const std::string hint = HintOf(*widget);
-        if (!hint.empty()) return std::string(GetLongHint(hint));
+        const QString hint = HintOf(*widget);
+        if (!hint.isEmpty()) return GetLongHint(hint);
         if (widget->isWindow()) break;
     }
     return {};
 }
 
-void UpdateToolTip(QWidget& widget)
+void ApplyHint(QWidget& control)
 {
     const auto showsHint = [](const QWidget* w) { return w && w->property("ShowHint").toBool(); };
-    const std::string hint = HintOf(widget);
-    const bool shown = showsHint(&widget) || showsHint(widget.parentWidget());
-    widget.setToolTip(shown ? DecodeWindows1252(GetShortHint(hint)) : QString());
+    const QString hint = HintOf(control);
+    const bool shown = showsHint(&control) || showsHint(control.parentWidget());
+    control.setToolTip(shown ? GetShortHint(hint) : QString());
+    if (!hint.isEmpty()) control.setAccessibleDescription(GetLongHint(hint));
 }
 
 Word VirtualKeyOf(int qtKey)

@@ -10,7 +10,6 @@
 #include <QWidget>
 
 #include <initializer_list>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -36,11 +35,8 @@ public:
     bool Enabled() const { return !self_.testAttribute(Qt::WA_ForceDisabled); }
     // Disabling the focused control leaves the focus on no control; OnExit does not run.
     void SetEnabled(bool enabled);
-    bool Visible() const { return self_.isVisible(); }
     // Raises EInvalidOperation "Cannot focus a disabled or invisible window".
     void SetFocus();
-
-    std::string Hint() const;
 
     // The focus moved from this control to another control of the same
     // window (not to another window, a menu or a drop-down list).
@@ -94,19 +90,20 @@ protected:
 
 // A hint "short|long": the part before the first "|", and the part after it;
 // a hint without "|" is both.
-std::string_view GetShortHint(std::string_view hint);
-std::string_view GetLongHint(std::string_view hint);
+QString GetShortHint(const QString& hint);
+QString GetLongHint(const QString& hint);
 
-// The hint stored on a control or menu item (the layout's "Hint" setting).
-std::string HintOf(const QObject& object);
+// The hint stored on a control or menu item, the layout's "Hint" setting as it gives it.
+QString HintOf(const QObject& object);
 
 // The long hint of the nearest control, from widget out through its
 // containers, whose hint is not empty; "" when there is none.
-std::string LongHintAt(const QWidget* widget);
+QString LongHintAt(const QWidget* widget);
 
 // A control shows its short hint as a tooltip only when it or its container
-// has the layout's "ShowHint" setting.
-void UpdateToolTip(QWidget& widget);
+// has the layout's "ShowHint" setting; assistive technology reads its long hint
+// as its description.
+void ApplyHint(QWidget& control);
 
 // The platform's virtual key code of a Qt key, 0 for keys the program never names.
 Word VirtualKeyOf(int qtKey);

@@ -34,16 +34,21 @@ constexpr std::array<ButtonKind, 4> ButtonKinds = {{
 
 }  // namespace
 
-int MessageDlg(std::string_view message, TMsgDlgType, std::initializer_list<TMsgDlgBtn> buttons)
+int MessageDlg(std::string_view message, std::initializer_list<TMsgDlgBtn> buttons)
 {
     QMessageBox box(QMessageBox::Question, QString::fromLatin1(ConfirmationCaption), DecodeWindows1252(message),
         QMessageBox::NoButton, Application->ModalParent());
     box.setTextFormat(Qt::PlainText);
 
+    // Without a button the box could not be answered.
+    const auto asked = [buttons](TMsgDlgBtn button) {
+        if (buttons.size() == 0) return button == mbOK;
+        return std::find(buttons.begin(), buttons.end(), button) != buttons.end();
+    };
     std::vector<std::pair<QAbstractButton*, int>> shown;
     QAbstractButton* escape = nullptr;
     for (const ButtonKind& button : ButtonKinds) {
-        if (std::find(buttons.begin(), buttons.end(), button.button) == buttons.end()) continue;
+        if (!asked(button.button)) continue;
         // One role for all keeps the buttons in our order on every desktop.
         QPushButton* added = box.addButton(QString::fromLatin1(button.caption), QMessageBox::ActionRole);
         if (shown.empty()) box.setDefaultButton(added);

@@ -8,14 +8,12 @@
 
 namespace vcl {
 
-enum class TMsgDlgType { mtConfirmation };
-using enum TMsgDlgType;
-
 // In the order the box shows them, whatever order the caller lists them in.
 enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
 using enum TMsgDlgBtn;
 
-// Returns the modal result of the button pressed (mrYes, mrNo, mrOk, mrCancel).
-int MessageDlg(std::string_view message, TMsgDlgType type, std::initializer_list<TMsgDlgBtn> buttons);
+// Returns the modal result of the button pressed (mrYes, mrNo, mrOk, mrCancel). Asked with no
+// button, the box shows OK.
+int MessageDlg(std::string_view message, std::initializer_list<TMsgDlgBtn> buttons);
 
 }  // namespace vcl

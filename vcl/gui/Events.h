@@ -31,8 +31,6 @@ public:
         bits_ |= static_cast<unsigned>(key);
         return *this;
     }
-    bool Contains(TShift key) const { return (bits_ & static_cast<unsigned>(key)) != 0; }
-    bool Empty() const { return bits_ == 0; }
     friend bool operator==(TShiftState, TShiftState) = default;
 
 private:

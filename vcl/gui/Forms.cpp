@@ -4,6 +4,7 @@
 #include "EventRules.h"
 #include "Exceptions.h"
 #include "StdCtrls.h"
+#include "Windows1252Text.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -60,29 +61,29 @@ void ApplyFont(QWidget& target, const QObject& settings, int dpi)
     target.setFont(font);
 }
 
-void ShowHint(std::string_view hint)
+void ShowHint(const QString& hint)
 {
-    Dispatch([&] { Application->SetHint(hint); });
+    Dispatch([&] { Application->SetHint(EncodeWindows1252(hint)); });
 }
 
-void ShowMenuHint(const QAction* item) { ShowHint(item ? GetLongHint(HintOf(*item)) : std::string_view()); }
+void ShowMenuHint(const QAction* item) { ShowHint(item ? GetLongHint(HintOf(*item)) : QString()); }
 
 // The application's hint follows the pointer: over one of our forms it is the
 // long hint of the control under it, enabled or disabled, which Qt does not
 // tell us (a disabled control gets no mouse events of its own); it is empty
 // once the pointer has left the form.
-class HintTracker : public QObject {
+class ApplicationHintTracker : public QObject {
 public:
-    explicit HintTracker(QObject* application) : QObject(application), lastSeen_(QCursor::pos())
+    explicit ApplicationHintTracker(QObject* application) : QObject(application), lastSeen_(QCursor::pos())
     {
         application->installEventFilter(this);
         // A box takes the pointer's moves while it is open; the window under
         // the pointer shows its hint without waiting for the next move.
         OnModalEnd = [this] { LookAgain(); };
     }
-    ~HintTracker() override { OnModalEnd = nullptr; }
-    HintTracker(const HintTracker&) = delete;
-    HintTracker& operator=(const HintTracker&) = delete;
+    ~ApplicationHintTracker() override { OnModalEnd = nullptr; }
+    ApplicationHintTracker(const ApplicationHintTracker&) = delete;
+    ApplicationHintTracker& operator=(const ApplicationHintTracker&) = delete;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -134,10 +135,10 @@ private:
 };
 
 // One for the application, made with its first form; it goes with the application.
-void TrackHints()
+void TrackApplicationHint()
 {
     static QPointer<QObject> tracker;
-    if (!tracker && Application) tracker = new HintTracker(Application);
+    if (!tracker && Application) tracker = new ApplicationHintTracker(Application);
 }
 
 }  // namespace
@@ -155,7 +156,7 @@ bool PlatformKnowsPointer(QStringView platformName)
     return platformName == u"xcb" || platformName.startsWith(u"wayland");
 }
 
-TForm::TForm(QWidget* parent) : QMainWindow(parent) { TrackHints(); }
+TForm::TForm(QWidget* parent) : QMainWindow(parent) { TrackApplicationHint(); }
 
 TForm::~TForm() = default;
 
@@ -175,7 +176,7 @@ void TForm::ReadLayout(const THandlers& handlers)
     FollowMenuHints();
     ApplyBorderStyle();
     for (QWidget* widget : findChildren<QWidget*>())
-        if (dynamic_cast<TControl*>(widget)) UpdateToolTip(*widget);
+        if (dynamic_cast<TControl*>(widget)) ApplyHint(*widget);
     for (QWidget* widget : findChildren<QWidget*>())
         if (auto* control = dynamic_cast<TControl*>(widget)) control->Loaded();
 }

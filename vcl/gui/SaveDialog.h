@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace vcl {
 
@@ -32,11 +31,9 @@ public:
     explicit TSaveDialog(QObject* parent = nullptr);
     ~TSaveDialog() override;
 
-    const std::string& Filter() const { return filter_; }
     // The full path after a confirmed Execute, in the file system's encoding, as the file is
     // opened with it; offered again by the next Execute.
     const std::string& FileName() const { return fileName_; }
-    void SetFileName(std::string_view fileName) { fileName_ = fileName; }
     TOptions Options() const { return options_; }
     void SetOptions(TOptions options) { options_ = options; }
 

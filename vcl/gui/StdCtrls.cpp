@@ -86,14 +86,6 @@ void TMemo::SetText(std::string_view text)
 
 namespace {
 
-// What the memo can hold of a text it is given; a beep when something is left out.
-QString Holdable(const QString& text)
-{
-    if (HasWindows1252Code(text)) return text;
-    Beep();
-    return WithWindows1252CodesOnly(text);
-}
-
 // A line break in whatever form the memo meets it: CR LF, CR, LF, or Qt's paragraph and line
 // separators. It is held as CR LF; at is moved past it.
 bool LineBreakAt(const QString& text, qsizetype& at)
@@ -468,8 +460,6 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(this)
     setTextFormat(Qt::PlainText);
     setFocusPolicy(Qt::NoFocus);
 }
-
-ShortString TLabel::Caption() const { return ShortString(EncodeWindows1252(text())); }
 
 // Measured when first shown, not when the layout is read: a form that starts
 // hidden shapes no text, in a font it may never show, at start-up.

@@ -214,7 +214,6 @@ class TLabel : public QLabel, public TControl {
     Q_OBJECT
 public:
     explicit TLabel(QWidget* parent = nullptr);
-    ShortString Caption() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

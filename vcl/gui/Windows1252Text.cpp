@@ -24,6 +24,8 @@ std::optional<unsigned char> ByteOf(char32_t character)
 
 }  // namespace
 
+std::function<void()> OnBeep;
+
 QString DecodeWindows1252(std::string_view bytes)
 {
     QString text;
@@ -46,6 +48,8 @@ std::string EncodeWindows1252(const QString& text)
     return bytes;
 }
 
+namespace {
+
 bool HasWindows1252Code(const QString& text)
 {
     for (const char32_t character : text.toUcs4())
@@ -62,6 +66,29 @@ QString WithWindows1252CodesOnly(const QString& text)
     return kept;
 }
 
+// The warning sound of a control that left out part of what it was given.
+void Beep()
+{
+    QApplication::beep();
+    if (OnBeep) OnBeep();
+}
+
+}  // namespace
+
+QString Holdable(const QString& text, int& position)
+{
+    if (HasWindows1252Code(text)) return text;
+    position = static_cast<int>(WithWindows1252CodesOnly(text.first(position)).size());
+    Beep();
+    return WithWindows1252CodesOnly(text);
+}
+
+QString Holdable(const QString& text)
+{
+    int end = static_cast<int>(text.size());
+    return Holdable(text, end);
+}
+
 namespace {
 bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 }  // namespace
@@ -70,14 +97,6 @@ QString FirstLine(const QString& text)
 {
     const auto lineBreak = std::find_if(text.begin(), text.end(), IsLineBreak);
     return text.first(lineBreak - text.begin());
-}
-
-std::function<void()> OnBeep;
-
-void Beep()
-{
-    QApplication::beep();
-    if (OnBeep) OnBeep();
 }
 
 std::string ToCrLf(std::string_view text)
@@ -120,12 +139,7 @@ void CutAtLineBreak(QString& input, int& position)
 QValidator::State TOneLineValidator::validate(QString& input, int& position) const
 {
     CutAtLineBreak(input, position);
-    if (!HasWindows1252Code(input)) {
-        const qsizetype keptBeforeCursor = WithWindows1252CodesOnly(input.first(position)).size();
-        input = WithWindows1252CodesOnly(input);
-        position = static_cast<int>(keptBeforeCursor);
-        Beep();
-    }
+    input = Holdable(input, position);
     return Intermediate;
 }
 

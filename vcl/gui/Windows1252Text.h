@@ -18,18 +18,17 @@ QString DecodeWindows1252(std::string_view bytes);
 // should one get through all the same, it becomes "?".
 std::string EncodeWindows1252(const QString& text);
 
-bool HasWindows1252Code(const QString& text);
-
-// text without the characters that have no Windows-1252 code.
-QString WithWindows1252CodesOnly(const QString& text);
+// What a control holds of a text it is given: the text without the characters that have no
+// Windows-1252 code, leaving those out with one beep. A cursor at position in text is moved to
+// stand behind the same characters.
+QString Holdable(const QString& text, int& position);
+QString Holdable(const QString& text);
 
 // A one-line box takes a text up to its first line break, as the platform's
 // one-line edit control does with pasted text.
 QString FirstLine(const QString& text);
 
-// The warning sound of a control that left out part of what it was given.
-// OnBeep, when set, hears of every beep (tests count them through it).
-void Beep();
+// OnBeep, when set, hears of every beep that Holdable gives (tests count them through it).
 extern std::function<void()> OnBeep;
 
 // The memo keeps "\n" between lines; the program's text has CR LF there.

@@ -14,8 +14,7 @@ TEST(ShortString, DropsWhatWouldPassThe255thByte)
     EXPECT_EQ(ShortString(a).Append(b).View(), a + b.substr(0, 55));
     EXPECT_EQ(ShortString(std::string(300, 'x')).Length(), 255u);
     ShortString full(std::string(255, 'x'));
-    full += 'y';
-    full += "zz";
+    full.Append("y").Append("zz");
     EXPECT_EQ(full.View(), std::string(255, 'x'));
     const std::string withNul("a\0b", 3);
     EXPECT_EQ(ShortString(withNul).Length(), 3u);  // bytes, not C strings

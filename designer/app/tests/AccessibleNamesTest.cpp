@@ -5,7 +5,6 @@
 
 #include "WindowFixture.h"
 
-#include "Accessibility.h"
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
 #include "Windows1252Text.h"
@@ -147,15 +146,6 @@ TEST_F(AccessibleNamesTest, EachCaptionLabelAndItsControlNameEachOther)
         EXPECT_TRUE(Related(QAccessible::queryAccessibleInterface(label), QAccessible::Labelled).isEmpty())
             << label->objectName().toStdString();
     }
-}
-
-// The long part of a hint, for a hint that has two.
-TEST_F(AccessibleNamesTest, TheDescriptionIsTheLongHint)
-{
-    MainForm->PAdd->setProperty("Hint", QStringLiteral("Add|Adds the property to the list"));
-    vcl::DescribeByHints(*MainForm);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(MainForm->PAdd)->text(QAccessible::Description),
-        QStringLiteral("Adds the property to the list"));
 }
 
 TEST_F(AccessibleNamesTest, TheAboutBoxIconHasAName)

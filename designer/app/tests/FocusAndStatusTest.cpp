@@ -172,7 +172,7 @@ TEST_F(WindowTest, AfterABoxIsAnsweredByAClickTheStatusLineShowsTheHintUnderTheB
         ASSERT_TRUE(driver.AllAnswered());
     }
     const QWidget* under = MainForm->childAt(MainForm->mapFromGlobal(buttonPlace));
-    EXPECT_EQ(StatusLine(), QString::fromStdString(vcl::LongHintAt(under ? under : MainForm)));
+    EXPECT_EQ(StatusLine(), vcl::LongHintAt(under ? under : MainForm));
 }
 
 namespace {

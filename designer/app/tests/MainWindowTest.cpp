@@ -121,7 +121,7 @@ TEST_F(WindowTest, EachControlHasThePlaceCaptionHintAndStateOfTheLayout)
             EXPECT_EQ(place.width(), scaled(row.width));
         }
         EXPECT_EQ(CaptionOf(widget), QString::fromUtf8(row.caption));
-        EXPECT_EQ(QString::fromStdString(vcl::HintOf(*widget)), QString::fromUtf8(row.hint));
+        EXPECT_EQ(vcl::HintOf(*widget), QString::fromUtf8(row.hint));
         auto* control = dynamic_cast<vcl::TControl*>(widget);
         ASSERT_NE(control, nullptr);
         // The window's font, but for the status line's own.
@@ -175,7 +175,7 @@ TEST_F(WindowTest, EachControlHasThePlaceCaptionHintAndStateOfTheLayout)
         EXPECT_EQ(button->icon().availableSizes(QIcon::Disabled).isEmpty(), !greyed);
     }
     EXPECT_EQ(MainForm->DefaultButton(), MainForm->PAdd);
-    EXPECT_EQ(MainForm->SaveDialog->Filter(), "Pascal Source (*.PAS)|*.PAS|All files (*.*)|*.*");
+    EXPECT_EQ(MainForm->SaveDialog->property("Filter").toString(), "Pascal Source (*.PAS)|*.PAS|All files (*.*)|*.*");
     using Dialog = vcl::TSaveDialog;
     EXPECT_EQ(MainForm->SaveDialog->Options(),
         Dialog::TOptions(
@@ -223,7 +223,7 @@ TEST_F(WindowTest, MenuItemsHaveTheirCaptionsHintsAndShortcuts)
         auto* item = MainForm->findChild<QAction*>(row.name);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->text(), row.caption);
-        EXPECT_EQ(QString::fromStdString(vcl::HintOf(*item)), row.hint);
+        EXPECT_EQ(vcl::HintOf(*item), row.hint);
         EXPECT_EQ(item->shortcut().toString(), row.shortcut);
     }
 }

@@ -227,8 +227,6 @@ TEST_F(WindowTest, TheSaveDialogShowsNameSizeTypeAndDateWholeAndCanBeResized)
         ASSERT_TRUE(unit.open(QIODevice::WriteOnly));
         unit.write(QByteArray::fromStdString(torwick::testing::BlinkUnit));
     }
-    MainForm->SaveDialog->SetFileName(
-        QFile::encodeName(folder.filePath("BLINK.PAS")).toStdString());  // it opens in that folder
 
     struct Column {
         int shown = 0, needed = 0;
@@ -240,6 +238,7 @@ TEST_F(WindowTest, TheSaveDialogShowsNameSizeTypeAndDateWholeAndCanBeResized)
     ModalDriver driver({ModalDriver::Then(
         [&](QWidget* box) {
             auto& dialog = *qobject_cast<QFileDialog*>(box);
+            dialog.setDirectory(folder.path());  // gone to as a user goes there
             detailed = dialog.viewMode() == QFileDialog::Detail;
             resizable = dialog.minimumWidth() < dialog.width() && dialog.width() < dialog.maximumWidth() &&
                 dialog.minimumHeight() < dialog.height() && dialog.height() < dialog.maximumHeight();

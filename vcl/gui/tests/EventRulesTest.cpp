@@ -701,7 +701,7 @@ TEST_F(GuiLayer, AnErrorAfterABoxAskedInsideACallIntoQtEndsTheOutermostHandler)
 {
     form->CloseAction = vcl::caNone;
     form->Then["FormClose"] = [] {
-        vcl::MessageDlg("Close?", vcl::mtConfirmation, {vcl::mbOK, vcl::mbCancel});
+        vcl::MessageDlg("Close?", {vcl::mbOK, vcl::mbCancel});
         throw vcl::Exception("Closing failed");
     };
     form->Then["Button2Click"] = [&] {

@@ -7,6 +7,7 @@
 
 #include "ExtCtrls.h"
 
+#include <QAccessible>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLayout>
@@ -218,7 +219,7 @@ TEST_F(GuiLayer, ALabelShowsItsCaptionAsPlainTextAndOnlyASingleLineOneGrows)
         built.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&built));
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
-        EXPECT_EQ(label->Caption(), markup.toStdString());
+        EXPECT_EQ(label->text(), markup);
         EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(label->geometry().topLeft(), placed.topLeft());
         EXPECT_EQ(label->height(), placed.height());
@@ -312,6 +313,41 @@ TEST_F(GuiLayer, TheHandlersALayoutNamesAreTheOnesThatRun)
     built.findChild<vcl::TEdit*>("First")->SetText("y");
     built.findChild<vcl::TButton*>("Press")->Click();
     EXPECT_EQ(ran, QStringList({"Created Built", "SecondChange Second", "FirstChange First", "Pressed Press"}));
+}
+
+// Read with the layout: a control's short hint is its tooltip where it or its container shows
+// hints, its long hint is what assistive technology reads as its description (else the tooltip).
+TEST_F(GuiLayer, AControlsHintIsItsTooltipWhereHintsShowAndItsDescription)
+{
+    BuiltForm built({}, [](QWidget* client) {
+        auto* shown = Place<vcl::TGroupBox>(client, "Shown", {0, 0, 100, 100});
+        shown->setProperty("ShowHint", true);
+        Place<vcl::TButton>(shown, "Add", {8, 20, 60, 30})->setProperty("Hint", "Add|Adds the property to the list");
+        Place<vcl::TButton>(shown, "Save", {8, 60, 60, 30})->setProperty("Hint", "Save|");
+        Place<vcl::TEdit>(client, "Name", {110, 8, 80, 29})->setProperty("Hint", QString::fromUtf8("Größe Ω"));
+        auto* own = Place<vcl::TEdit>(client, "Own", {110, 40, 80, 29});
+        own->setProperty("Hint", "Own|Shows its own");
+        own->setProperty("ShowHint", true);
+        Place<vcl::TEdit>(client, "None", {110, 72, 80, 29});
+    });
+    struct Case {
+        const char* control;
+        QString tooltip;
+        QString description;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Add", "Add", "Adds the property to the list"},
+             {"Save", "Save", "Save"},
+             {"Name", "", QString::fromUtf8("Größe Ω")},
+             {"Own", "Own", "Shows its own"},
+             {"None", "", ""},
+         }) {
+        SCOPED_TRACE(c.control);
+        auto* control = built.findChild<QWidget*>(QString::fromLatin1(c.control));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->toolTip(), c.tooltip);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description), c.description);
+    }
 }
 
 // A highlighted menu item shows its long hint, and none shows once its menu has closed.

@@ -32,9 +32,36 @@ TEST(GuiTexts, Windows1252RoundTripOfEveryByte)
     for (int byte = 1; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
     EXPECT_EQ(vcl::EncodeWindows1252(vcl::DecodeWindows1252(all)), all);
     EXPECT_EQ(vcl::DecodeWindows1252("\x80\xE9"), QString::fromUtf8("€é"));
-    EXPECT_FALSE(vcl::HasWindows1252Code(QString::fromUtf8("Ω")));
     // A character without a code is written as a question mark.
     EXPECT_EQ(vcl::EncodeWindows1252(QString::fromUtf8("aΩ€")), "a?\x80");
+}
+
+// What a control holds of a text it is given: the characters that have a code, one beep for all
+// that go, a cursor behind the same characters; the bytes the code page leaves undefined stay.
+TEST_F(GuiLayer, CharactersWithoutACodeAreLeftOutWithOneBeep)
+{
+    struct Case {
+        QString text;
+        int position;
+        QString held;
+        int heldPosition;
+        int beeps;
+    };
+    for (const Case& c : std::vector<Case>{
+             {QString::fromUtf8("a€é"), 2, QString::fromUtf8("a€é"), 2, 0},
+             {QString(QChar(0x81)) + QChar(0x9D), 1, QString(QChar(0x81)) + QChar(0x9D), 1, 0},
+             {QString::fromUtf8("aΩb"), 2, "ab", 1, 1},
+             {QString::fromUtf8("ΩΩxΩ"), 3, "x", 1, 1},
+             {QString::fromUtf8("a😀b"), 3, "ab", 1, 1},
+             {QString::fromUtf8("ΩΩ"), 0, "", 0, 1},
+         }) {
+        SCOPED_TRACE(c.text.toStdString());
+        const torwick::testing::BeepCounter beeps;
+        int position = c.position;
+        EXPECT_EQ(vcl::Holdable(c.text, position), c.held);
+        EXPECT_EQ(position, c.heldPosition);
+        EXPECT_EQ(beeps.Count(), c.beeps);
+    }
 }
 
 TEST(GuiTexts, HintParts)
@@ -196,7 +223,7 @@ TEST_F(GuiLayer, ConfirmationBoxDefaultsToTheFirstButtonAndEscapesToTheSecond)
         SCOPED_TRACE(c.what);
         Qt::TextFormat format = Qt::AutoText;
         ModalDriver driver({ModalDriver::Then([&](QWidget* box) { format = MessageFormat(box); }, c.answer)});
-        EXPECT_EQ(vcl::MessageDlg("Really?", vcl::mtConfirmation, {c.first, c.second}), c.result);
+        EXPECT_EQ(vcl::MessageDlg("Really?", {c.first, c.second}), c.result);
         EXPECT_EQ(format, Qt::PlainText);
         ASSERT_EQ(driver.Seen().size(), 1u);
         const vcl::testing::SeenBox& box = driver.Seen()[0];
@@ -211,7 +238,7 @@ TEST_F(GuiLayer, ConfirmationBoxDefaultsToTheFirstButtonAndEscapesToTheSecond)
 }
 
 // Escape answers Cancel where the box has it, else No, else its last button; the buttons stand
-// in the order Yes, No, OK, Cancel.
+// in the order Yes, No, OK, Cancel, and a box asked with none has OK.
 TEST_F(GuiLayer, ConfirmationBoxEscapesToCancelElseNoElseItsLastButton)
 {
     struct Case {
@@ -223,20 +250,21 @@ TEST_F(GuiLayer, ConfirmationBoxEscapesToCancelElseNoElseItsLastButton)
     const std::vector<Case> cases = {
         {"Yes No OK",
             [] {
-                return vcl::MessageDlg("Really?", vcl::mtConfirmation, {vcl::mbOK, vcl::mbNo, vcl::mbYes});
+                return vcl::MessageDlg("Really?", {vcl::mbOK, vcl::mbNo, vcl::mbYes});
             },
             {"&Yes", "&No", "&OK"}, vcl::mrNo},
         {"Yes No Cancel",
             [] {
-                return vcl::MessageDlg("Really?", vcl::mtConfirmation, {vcl::mbYes, vcl::mbNo, vcl::mbCancel});
+                return vcl::MessageDlg("Really?", {vcl::mbYes, vcl::mbNo, vcl::mbCancel});
             },
             {"&Yes", "&No", "&Cancel"}, vcl::mrCancel},
         {"Yes OK",
             [] {
-                return vcl::MessageDlg("Really?", vcl::mtConfirmation, {vcl::mbYes, vcl::mbOK});
+                return vcl::MessageDlg("Really?", {vcl::mbYes, vcl::mbOK});
             },
             {"&Yes", "&OK"}, vcl::mrOk},
-        {"OK", [] { return vcl::MessageDlg("Really?", vcl::mtConfirmation, {vcl::mbOK}); }, {"&OK"}, vcl::mrOk},
+        {"OK", [] { return vcl::MessageDlg("Really?", {vcl::mbOK}); }, {"&OK"}, vcl::mrOk},
+        {"none", [] { return vcl::MessageDlg("Really?", {}); }, {"&OK"}, vcl::mrOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -94,8 +94,11 @@ protected:
         // With no last path the dialog opens in the current directory.
         previousCurrent_ = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(folder_.path()));
-
-        // Set by name and text, as a stored layout does.
+        NewDialog();
+    }
+    // A dialog with no last path, its filter and options set by name and text, as a stored layout sets them.
+    void NewDialog()
+    {
         saveDialog = std::make_unique<TSaveDialog>();
         ASSERT_TRUE(saveDialog->setProperty("Filter", PascalFilter));
         ASSERT_TRUE(saveDialog->setProperty("Options", AllOptions));
@@ -125,7 +128,6 @@ private:
 
 TEST_F(SaveDialog, FilterChoicesListFilesRegardlessOfCase)
 {
-    EXPECT_EQ(saveDialog->Filter(), PascalFilter.toStdString());
     QStringList choices;
     int choiceInForce = -1;
     QStringList underPascal;
@@ -205,7 +207,7 @@ TEST_F(SaveDialog, TypedNameIsReturnedAsTyped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        saveDialog->SetFileName("");  // each opens in the current directory
+        NewDialog();  // each opens in the current directory
         ModalDriver driver({[&c](QWidget* dialog) {
             // Qt's own widgets, whatever the desktop offers: the refusals and the question are ours.
             auto* files = qobject_cast<QFileDialog*>(dialog);
@@ -245,7 +247,7 @@ TEST_F(SaveDialog, NameBoxKeepsTheFirstLineOfWhatIsPastedOrDropped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        saveDialog->SetFileName("");
+        NewDialog();
         QString shown;
         ModalDriver driver({[&](QWidget* dialog) {
             QLineEdit* name = vcl::testing::FileNameBox(dialog);
@@ -359,7 +361,14 @@ TEST_F(SaveDialog, TheNameOfferedStandsSelectedAtEverySave)
 // A last path whose folder is gone: the dialog opens in the current directory.
 TEST_F(SaveDialog, ALastPathWhoseFolderIsGoneOpensTheCurrentDirectory)
 {
-    saveDialog->SetFileName(PathInFolder("gone/Unit1.pas"));
+    ASSERT_TRUE(QDir(InFolder("")).mkdir(QStringLiteral("gone")));
+    {
+        ModalDriver saving({ModalDriver::TypeFileName("gone/Unit1.pas")});
+        ASSERT_TRUE(saveDialog->Execute());
+        ASSERT_TRUE(saving.AllAnswered());
+    }
+    ASSERT_EQ(saveDialog->FileName(), PathInFolder("gone/Unit1.pas"));
+    ASSERT_TRUE(QDir(InFolder("")).rmdir(QStringLiteral("gone")));
     QString opened;
     ModalDriver driver(
         {ModalDriver::Then([&](QWidget* dialog) { opened = AsFileDialog(dialog).directory().absolutePath(); },
@@ -563,7 +572,7 @@ TEST_F(SaveDialog, ANameTooLongForTheSystemIsNoMissingFolder)
     const std::vector<QString> cases = {deep.Path() + "/x.pas", InFolder(longComponent + "/x.pas")};
     for (const QString& typed : cases) {
         SCOPED_TRACE(typed.size());
-        saveDialog->SetFileName("");
+        NewDialog();
         ModalDriver driver({[typed](QWidget* dialog) {
             vcl::testing::FileNameBox(dialog)->setText(typed);
             ModalDriver::Key(Qt::Key_Return)(dialog);
@@ -677,7 +686,7 @@ TEST_F(SaveDialog, EachOptionGatesItsCheck)
     const TSaveDialog::TOptions all = saveDialog->Options();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        saveDialog->SetFileName("");
+        NewDialog();
         saveDialog->SetOptions(all & ~TSaveDialog::TOptions(c.without));
         std::vector<ModalDriver::Answer> answers = {ModalDriver::TypeFileName(c.typed)};
         if (c.asksToReplace) answers.push_back(ModalDriver::Click("&Yes"));
@@ -746,8 +755,7 @@ TEST_F(SaveDialog, EveryDialogShowsTheIconsOfTheFirst)
     Icons first;
     Icons second;
     for (Icons* icons : {&first, &second}) {
-        // The same folder both times, as when saving again.
-        saveDialog->SetFileName(PathInFolder("Unit1.pas"));
+        // The same folder both times, the current directory, as when saving again.
         const FirstPaintedLookIn lookIn;
         ModalDriver driver(
             {ModalDriver::Then([&](QWidget* dialog) { iconsOf(dialog, *icons); }, ModalDriver::Key(Qt::Key_Escape))});

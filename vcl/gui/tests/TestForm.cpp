@@ -33,13 +33,20 @@ void TestForm::FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action)
 void TestForm::Edit1Change(vcl::TObject* Sender) { Ran("Edit1Change", Sender); }
 void TestForm::Edit2Change(vcl::TObject* Sender) { Ran("Edit2Change", Sender); }
 void TestForm::Combo1Change(vcl::TObject* Sender) { Ran("Combo1Change", Sender); }
+namespace {
+
+// The state holds key when adding key changes nothing.
+bool Holds(vcl::TShiftState shift, vcl::TShift key) { return vcl::TShiftState(shift).Include(key) == shift; }
+
+}  // namespace
+
 void TestForm::Combo1KeyDown(vcl::TObject* Sender, vcl::Word& Key, vcl::TShiftState Shift)
 {
     Log << QStringLiteral("Combo1KeyDown %1%2%3%4")
                .arg(Key)
-               .arg(Shift.Contains(vcl::ssShift) ? " Shift" : "")
-               .arg(Shift.Contains(vcl::ssCtrl) ? " Ctrl" : "")
-               .arg(Shift.Contains(vcl::ssAlt) ? " Alt" : "");
+               .arg(Holds(Shift, vcl::ssShift) ? " Shift" : "")
+               .arg(Holds(Shift, vcl::ssCtrl) ? " Ctrl" : "")
+               .arg(Holds(Shift, vcl::ssAlt) ? " Alt" : "");
     (void)Sender;
 }
 void TestForm::ControlExit(vcl::TObject* Sender) { Ran("ControlExit", Sender); }
