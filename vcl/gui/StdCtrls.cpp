@@ -377,6 +377,18 @@ void TListBox::mousePressEvent(QMouseEvent* event)
     if (onEntry && !userSelectedDuringPress_ && ItemIndex() >= 0) UserInput(OnClick, this);
 }
 
+void TListBox::keyPressEvent(QKeyEvent* event)
+{
+    QListView::keyPressEvent(event);
+    // A key that moves the caret selects the entry it reaches, also where the caret stays: Qt puts
+    // it on the first entry unselected when Tab brings the focus, and Home there would select
+    // nothing.
+    static constexpr int Moving[] = {
+        Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
+    if (ItemIndex() < 0 && currentIndex().isValid() && std::ranges::find(Moving, event->key()) != std::end(Moving))
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+}
+
 QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index, const QEvent* event) const
 {
     // The platform's one-choice list box keeps its choice where a click meets no entry, and Ctrl
