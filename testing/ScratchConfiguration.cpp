@@ -18,10 +18,9 @@ ScratchConfiguration::ScratchConfiguration()
 
 ScratchConfiguration::~ScratchConfiguration()
 {
-    for (auto variable = saved_.rbegin(); variable != saved_.rend(); ++variable) {
+    for (auto variable = saved_.rbegin(); variable != saved_.rend(); ++variable)
         if (variable->second) ::setenv(variable->first.c_str(), variable->second->c_str(), 1);
         else ::unsetenv(variable->first.c_str());
-    }
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
 }

@@ -1,17 +1,17 @@
 #include "StartedProgram.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <utility>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace torwick::testing {
 
@@ -20,9 +20,8 @@ namespace {
 void ReadUntilEnd(int pipe, Clock::time_point deadline, std::string& written)
 {
     pollfd ready{pipe, POLLIN, 0};
-    while (Clock::now() < deadline && ::poll(&ready, 1, MillisecondsLeft(deadline)) > 0) {
+    while (Clock::now() < deadline && ::poll(&ready, 1, MillisecondsLeft(deadline)) > 0)
         if (!ReadSome(pipe, written)) return;
-    }
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
-
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,11 +23,10 @@ QString Comment(int length, Shape shape)
     if (length == 0) return QStringLiteral("Blinking label");
     QString text;
     text.reserve(length);
-    while (text.size() < length) {
+    while (text.size() < length)
         if (shape == Words && text.size() % 8 == 7) text.append(u' ');
         else if (shape == Lines && text.size() % 61 == 60) text.append(u'\n');
         else text.append(u'x');
-    }
     return text;
 }
 

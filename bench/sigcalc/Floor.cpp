@@ -4,14 +4,14 @@
 // block written whenever it is full. It knows only digits, Ctrl+Z, Ctrl+X and other single
 // bytes: no escape sequences, no characters beyond ASCII, no echo, no terminal.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,9 +40,7 @@ void LayOutLines()
             line[position--] = static_cast<char>('0' + rest % 10);
             rest /= 10;
         } while (rest != 0);
-        for (int digit = 0; digit < 4; ++digit) {
-            line[20 + digit] = hexDigits[(value >> (12 - 4 * digit)) & 0xF];
-        }
+        for (int digit = 0; digit < 4; ++digit) line[20 + digit] = hexDigits[(value >> (12 - 4 * digit)) & 0xF];
     }
 }
 
@@ -54,12 +52,8 @@ bool WriteAll(const char* bytes, std::size_t length)
 {
     while (length > 0) {
         const ssize_t written = write(STDOUT_FILENO, bytes, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
         bytes += written;
         length -= static_cast<std::size_t>(written);
     }
@@ -68,9 +62,7 @@ bool WriteAll(const char* bytes, std::size_t length)
 
 [[gnu::noinline]] void WriteFullBlock()
 {
-    if (!WriteAll(block, BlockSize)) {
-        std::exit(1);
-    }
+    if (!WriteAll(block, BlockSize)) std::exit(1);
     used -= BlockSize;
     std::memmove(block, block + BlockSize, used);
 }
@@ -80,9 +72,7 @@ inline void Put(const char* bytes, std::size_t length)
 {
     std::memcpy(block + used, bytes, length);
     used += length;
-    if (used >= BlockSize) {
-        WriteFullBlock();
-    }
+    if (used >= BlockSize) WriteFullBlock();
 }
 
 // All of standard input: a file in one read, anything else read to its end.
@@ -100,12 +90,8 @@ char* ReadInput(std::size_t& length)
             input = static_cast<char*>(std::realloc(input, capacity));
         }
         const ssize_t count = read(STDIN_FILENO, input + length, capacity - length);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return input;
-        }
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return input;
         length += static_cast<std::size_t>(count);
     }
 }
@@ -118,15 +104,9 @@ Outcome ReadNumber(const char*& key, const char* end, unsigned& number)
     number = 0;
     while (key != end) {
         const char byte = *key++;
-        if (byte == 0x1A) {
-            return Clear;
-        }
-        if (byte == 0x18) {
-            return Quit;
-        }
-        if (byte < '0' || byte > '9') {
-            return Number;
-        }
+        if (byte == 0x1A) return Clear;
+        if (byte == 0x18) return Quit;
+        if (byte < '0' || byte > '9') return Number;
         if (number != 0) {
             number = number * 10 + static_cast<unsigned>(byte - '0');
             return Number;
@@ -152,25 +132,17 @@ int main()
             unsigned node = 0;
             unsigned terminal = 0;
             Put(NodePrompt, sizeof NodePrompt - 1);
-            if ((outcome = ReadNumber(key, end, node)) != Number) {
-                break;
-            }
+            if ((outcome = ReadNumber(key, end, node)) != Number) break;
             Put(TerminalPrompt, sizeof TerminalPrompt - 1);
-            if ((outcome = ReadNumber(key, end, terminal)) != Number) {
-                break;
-            }
+            if ((outcome = ReadNumber(key, end, terminal)) != Number) break;
             const auto code = static_cast<std::uint16_t>((node % 32) << 3 | ((terminal - 1) % 4) << 1);
-            if ((signature & 0x8000) != 0) {
-                signature ^= 0x4411;
-            }
+            if ((signature & 0x8000) != 0) signature ^= 0x4411;
             signature ^= code;
             signature = static_cast<std::uint16_t>(signature << 1 | signature >> 15);
             Put(lines[signature], LineLength);
         }
         Put(LineBreak, 2);
-        if (outcome == Quit) {
-            break;
-        }
+        if (outcome == Quit) break;
         signature = 0;
     }
     return WriteAll(block, used) ? 0 : 1;

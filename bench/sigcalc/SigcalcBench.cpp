@@ -11,12 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +21,12 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -46,9 +46,7 @@ std::string MakeScript()
     for (int message = 0; message < Messages; ++message) {
         const int node = nodes(random);
         script += std::to_string(node);
-        if (node < 10) {
-            script += '\r';
-        }
+        if (node < 10) script += '\r';
         script += static_cast<char>('0' + terminals(random));
         script += '\r';
     }
@@ -83,9 +81,7 @@ RunResult Run(const std::vector<const char*>& argv, const std::string& inputFile
     const std::string& outputFile, std::string* keep = nullptr)
 {
     int fromChild[2] = {-1, -1};
-    if (sink == Sink::Pipe && pipe2(fromChild, O_CLOEXEC) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
+    if (sink == Sink::Pipe && pipe2(fromChild, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputFile.c_str(), O_RDONLY, 0);
@@ -110,13 +106,9 @@ RunResult Run(const std::vector<const char*>& argv, const std::string& inputFile
         posix_spawn(&child, argv[0], &actions, &attributes, const_cast<char* const*>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (fromChild[1] >= 0) {
-        close(fromChild[1]);
-    }
+    if (fromChild[1] >= 0) close(fromChild[1]);
     if (spawned != 0) {
-        if (fromChild[0] >= 0) {
-            close(fromChild[0]);
-        }
+        if (fromChild[0] >= 0) close(fromChild[0]);
         throw std::runtime_error(std::string("cannot start ") + argv[0]);
     }
 
@@ -125,13 +117,9 @@ RunResult Run(const std::vector<const char*>& argv, const std::string& inputFile
         static char chunk[1 << 16];
         for (;;) {
             const ssize_t count = read(fromChild[0], chunk, sizeof chunk);
-            if (count <= 0) {
-                break;
-            }
+            if (count <= 0) break;
             result.pipedBytes += static_cast<std::size_t>(count);
-            if (keep != nullptr) {
-                keep->append(chunk, static_cast<std::size_t>(count));
-            }
+            if (keep != nullptr) keep->append(chunk, static_cast<std::size_t>(count));
         }
         close(fromChild[0]);
     }
@@ -158,14 +146,11 @@ struct Workload {
         const RunResult run = Run({SIGCALC_PROGRAM, nullptr}, scriptFile, Sink::Pipe, outputFile, &output);
         // Introduction, 68 bytes a message, the node prompt and CR LF after Ctrl+X.
         const std::size_t expected = 246 + 68 * static_cast<std::size_t>(Messages) + 18 + 2;
-        if (!WIFEXITED(run.waitStatus) || WEXITSTATUS(run.waitStatus) != 0 || output.size() != expected) {
+        if (!WIFEXITED(run.waitStatus) || WEXITSTATUS(run.waitStatus) != 0 || output.size() != expected)
             throw std::runtime_error("sigcalc did not write the expected output");
-        }
         std::string floorOutput;
         Run({SIGCALC_FLOOR_PROGRAM, nullptr}, scriptFile, Sink::Pipe, outputFile, &floorOutput);
-        if (floorOutput != output) {
-            throw std::runtime_error("the floor does not write what sigcalc writes");
-        }
+        if (floorOutput != output) throw std::runtime_error("the floor does not write what sigcalc writes");
         outputBytes = output.size();
     }
     ~Workload()
@@ -211,9 +196,7 @@ void BM_Run(benchmark::State& state, Program program, Sink sink)
             std::error_code error;
             writtenBytes = static_cast<std::size_t>(std::filesystem::file_size(workload.outputFile, error));
             state.ResumeTiming();
-            if (error) {
-                writtenBytes = 0;
-            }
+            if (error) writtenBytes = 0;
         }
         if (!WIFEXITED(run.waitStatus) || WEXITSTATUS(run.waitStatus) != 0 || writtenBytes != workload.outputBytes) {
             state.SkipWithError("the run failed or wrote the wrong number of bytes");

@@ -3,9 +3,10 @@
 // handlers, ended after the first paint. Each is scaled to the screen as the
 // layer scales a form, so that the floor paints what the designer paints.
 
-#include "FirstPaint.h"
 #include "ui_AboutBox.h"
 #include "ui_MainForm.h"
+
+#include "FirstPaint.h"
 
 #include <QApplication>
 #include <QChildEvent>

@@ -8,14 +8,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace torwick;
 
@@ -67,9 +68,8 @@ void BM_Floor_OneWrite(benchmark::State& state)
     const std::string bytes = text.str();
     for (auto _ : state) {
         const int fd = ::open(Target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
             state.SkipWithError("write failed");
-        }
         ::close(fd);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));

@@ -137,7 +137,7 @@ torwick::ComponentDefinition TMainForm::Definition() const
     return definition;
 }
 
-// ---- Property editing --------------------------------------------------
+// ---- Property editing ---------------------------------------------------------------------------
 
 void TMainForm::CNameChange(TObject*)
 {
@@ -231,7 +231,7 @@ void TMainForm::ReadPropertyControls(TEdit* NameBox, TComboBox* TypeBox, TEdit* 
     Values.IsPublished = PublishedButton->Checked();
 }
 
-// ---- History combo boxes -----------------------------------------------
+// ---- History combo boxes ------------------------------------------------------------------------
 
 void TMainForm::ComboExit(TObject* Sender)
 {

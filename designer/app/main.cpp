@@ -8,8 +8,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <sys/resource.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -20,9 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
-// ---- The command line: --help and --version, GNU style; nothing else is taken.
+// ---- The command line: --help and --version, GNU style; nothing else is taken -------------------
 
 constexpr std::string_view Usage = "Usage: torwick [--help | --version]\n"
                                    "Opens the window in which a new component class is described: its name, base\n"
@@ -69,7 +69,7 @@ std::optional<int> AnswerArguments(int argc, char** argv)
     return EXIT_SUCCESS;
 }
 
-// ---- The display.
+// ---- The display --------------------------------------------------------------------------------
 
 std::string Setting(const char* name)
 {
@@ -159,7 +159,7 @@ private:
     static inline std::vector<HeldMessage> held_;
 };
 
-// ---- Descriptors.
+// ---- Descriptors --------------------------------------------------------------------------------
 
 // Qt, GLib and the save dialog open descriptors of their own as they go; the soft limit a
 // shell hands down is often far below the hard one, which the user may have without asking.

@@ -1,5 +1,4 @@
 #include "ComponentDefinition.h"
-
 #include "Exceptions.h"
 #include "Names.h"
 

@@ -10,9 +10,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
+
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 using namespace torwick;
 namespace fs = std::filesystem;
@@ -174,9 +175,8 @@ Toolchain FindToolchain()
         fs::canonical(Trimmed(RunCommand(Quoted(found.compiler) + " -PB").output), error).parent_path() / "units" /
         target;
     fs::path lazarus;
-    for (const auto& entry : fs::directory_iterator("/usr/lib/lazarus", error)) {
+    for (const auto& entry : fs::directory_iterator("/usr/lib/lazarus", error))
         if (fs::exists(entry.path() / "lcl/units" / target / "forms.ppu")) lazarus = std::max(lazarus, entry.path());
-    }
     for (const UnitFolder& unitFolder : UnitFolders) {
         std::string folder = unitFolder.folder;
         if (const std::size_t at = folder.find('%'); at != std::string::npos) folder.replace(at, 1, target);

@@ -1,4 +1,5 @@
 #include "UnitWriter.h"
+
 #include "BlinkUnit.h"
 #include "Exceptions.h"
 #include "StartedProgram.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -186,9 +188,11 @@ TEST_F(UnitWriterTest, TakesOnlyTheExactFieldNameAsDirectAccess)
         EXPECT_EQ(file.find("\nfunction T.") != std::string::npos, c.reader) << at;
         EXPECT_EQ(file.find("  procedure ") != std::string::npos, c.writer) << at;
         if (c.reader) {
+            // In braces: the expectation is an if of its own.
             EXPECT_NE(file.find("begin\r\n  result:=FInterval;\r\nend;"), std::string::npos) << at;
         }
         if (c.reader && c.writer) {
+            // In braces: the expectation is an if of its own.
             EXPECT_LT(file.find("\nfunction T."), file.find("\nprocedure T.")) << at;
         }
         std::string declaration = "  property Interval : Integer";
@@ -439,11 +443,9 @@ TEST_F(UnitWriterTest, AWindowThatMeetsTheEndOfTheBufferIsWrittenWhole)
         // Where the window would stand, and how far the comment and the base class must move it.
         const std::size_t target = BufferEnd - (c.room - 1);
         std::size_t shift = 0;
-        for (const ReferenceUnit::Window& window : Compose(plain).windows) {
-            if (window.room == c.room && window.length == c.room && window.offset <= target) {
+        for (const ReferenceUnit::Window& window : Compose(plain).windows)
+            if (window.room == c.room && window.length == c.room && window.offset <= target)
                 shift = target - window.offset;
-            }
-        }
         ASSERT_LT(shift, 300u) << c.what;
         plain.comment = std::string(1 + std::min<std::size_t>(shift, 251), 'c');
         plain.baseClass = std::string(shift - std::min<std::size_t>(shift, 251), 'b');

@@ -1,4 +1,5 @@
 #include "Inicombo.h"
+
 #include "Application.h"
 #include "Exceptions.h"
 #include "ScratchConfiguration.h"
@@ -6,7 +7,6 @@
 
 #include <QLineEdit>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -34,9 +34,7 @@ private:
     static constexpr std::size_t LengthBeforeDollar(const char* text)
     {
         std::size_t length = 0;
-        while (text[length] != '$') {
-            ++length;
-        }
+        while (text[length] != '$') ++length;
         return length;
     }
 

@@ -1,15 +1,15 @@
 #pragma once
 // The calculator itself: its dialogue and the 16-bit signature of a set of messages, over DosBios.
 
+#include "ControlKeys.h"
+#include "DialogueTexts.h"
+#include "DosBios.h"
+
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#include "ControlKeys.h"
-#include "DialogueTexts.h"
-#include "DosBios.h"
 
 namespace sigcalc {
 
@@ -79,9 +79,7 @@ template <DosBios Services> void Sigcalc<Services>::Run()
     SignatureRegister = 0;
     for (;;) {
         bios_.PrintString(Introduction);
-        if (EnterMessages() == EntryOutcome::Quit) {
-            break;
-        }
+        if (EnterMessages() == EntryOutcome::Quit) break;
         SignatureRegister = 0;
         bios_.PrintString(LineBreak);
     }
@@ -94,15 +92,11 @@ template <DosBios Services> typename Sigcalc<Services>::EntryOutcome Sigcalc<Ser
 {
     for (;;) {
         bios_.PrintString(NodePrompt);
-        if (const EntryOutcome outcome = ReadNumber(); outcome != EntryOutcome::Number) {
-            return outcome;
-        }
+        if (const EntryOutcome outcome = ReadNumber(); outcome != EntryOutcome::Number) return outcome;
         MessageCode = static_cast<std::uint8_t>((EntryValue % 32) << 3);
 
         bios_.PrintString(TerminalPrompt);
-        if (const EntryOutcome outcome = ReadNumber(); outcome != EntryOutcome::Number) {
-            return outcome;
-        }
+        if (const EntryOutcome outcome = ReadNumber(); outcome != EntryOutcome::Number) return outcome;
         // Terminal 0 gives 3: the subtraction wraps in eight bits.
         const auto terminalBits = static_cast<std::uint8_t>(EntryValue - 1) % 4;
         MessageCode = static_cast<std::uint8_t>(MessageCode | (terminalBits << 1));
@@ -120,16 +114,10 @@ template <DosBios Services> inline typename Sigcalc<Services>::EntryOutcome Sigc
     EntryValue = 0;
     for (;;) {
         const KeyCode key = bios_.ReadKey();
-        if (key == keys::Clear) {
-            return EntryOutcome::Clear;
-        }
-        if (key == keys::Quit) {
-            return EntryOutcome::Quit;
-        }
+        if (key == keys::Clear) return EntryOutcome::Clear;
+        if (key == keys::Quit) return EntryOutcome::Quit;
         const auto character = static_cast<char>(key & 0xFF);
-        if (!IsDigit(character)) {
-            break;
-        }
+        if (!IsDigit(character)) break;
         bios_.TeletypeOutput(character, EchoPage, EchoColour);
         const auto digit = static_cast<std::uint8_t>(character - '0');
         if (EntryValue == 0) {
@@ -147,9 +135,7 @@ template <DosBios Services> inline typename Sigcalc<Services>::EntryOutcome Sigc
 // The test of the top bit comes first and sees the register as the message found it.
 template <DosBios Services> void Sigcalc<Services>::SignatureStep()
 {
-    if ((SignatureRegister & RegisterTopBit) != 0) {
-        SignatureRegister ^= FeedbackPattern;
-    }
+    if ((SignatureRegister & RegisterTopBit) != 0) SignatureRegister ^= FeedbackPattern;
     SignatureRegister ^= MessageCode;
     SignatureRegister = std::rotl(SignatureRegister, 1);
 }
@@ -184,11 +170,8 @@ template <DosBios Services> void Sigcalc<Services>::FormatDecimal(std::uint16_t 
         rest /= 100;
         position -= 2;
     }
-    if (rest >= 10) {
-        PutPair(position, DecimalPairs, rest);
-    } else {
-        Field(position + 1) = static_cast<char>('0' + rest);
-    }
+    if (rest >= 10) PutPair(position, DecimalPairs, rest);
+    else Field(position + 1) = static_cast<char>('0' + rest);
 }
 
 // Positions 2 to 5, most significant digit first: the high byte's two, then the low byte's.

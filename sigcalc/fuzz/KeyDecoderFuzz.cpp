@@ -17,13 +17,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-#include <vector>
 
 namespace sigcalc {
 namespace {
@@ -83,9 +84,8 @@ std::vector<KeyCode> DecodeWhole(std::span<const std::uint8_t> input, CharacterS
         // Only Escape pressed twice ends one key with the next begun: the second ESC.
         std::size_t keyEnd = offset;
         if (decoder.KeyBegun()) {
-            if (keyEnd == keyStart || input[keyEnd - 1] != EscapeByte || key != 0x011B) {
+            if (keyEnd == keyStart || input[keyEnd - 1] != EscapeByte || key != 0x011B)
                 Fail("a key ended with another begun", offset);
-            }
             --keyEnd;
         }
         CheckKeyBytes(key, input.subspan(keyStart, keyEnd - keyStart), keyStart);
@@ -230,9 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const CharacterSet characterSet : {CharacterSet::Utf8, CharacterSet::SingleByte}) {
         const std::vector<KeyCode> whole = DecodeWhole(input, characterSet);
         CheckSameKeys(whole, KeysOnPipe(input, {size}, characterSet), "in one piece of", size);
-        for (const std::size_t split : SplitPoints(size)) {
+        for (const std::size_t split : SplitPoints(size))
             CheckSameKeys(whole, KeysOnPipe(input, {split, size}, characterSet), "split at", split);
-        }
         if (size <= ByteByByteUpTo) {
             std::vector<std::size_t> everyByte;
             for (std::size_t end = 1; end <= size; ++end) everyByte.push_back(end);

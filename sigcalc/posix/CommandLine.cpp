@@ -1,11 +1,11 @@
 #include "CommandLine.h"
 
+#include "Output.h"
+
 #include <string>
 #include <string_view>
 
 #include <unistd.h>
-
-#include "Output.h"
 
 namespace sigcalc {
 namespace {
@@ -41,9 +41,7 @@ constexpr int WrongArgument = 2;
 int Answer(std::string_view text)
 {
     const int error = WriteAll(STDOUT_FILENO, text.data(), text.size());
-    if (error == 0) {
-        return Success;
-    }
+    if (error == 0) return Success;
     ReportFailure(OutputFailure, error);
     return OutputFailed;
 }
@@ -54,9 +52,7 @@ bool IsHelp(std::string_view argument) { return argument == "--help" || argument
 
 std::optional<int> AnswerArguments(int argc, const char* const* argv)
 {
-    if (argc <= 1) {
-        return std::nullopt;
-    }
+    if (argc <= 1) return std::nullopt;
     const std::string_view option = argv[1];
     const bool known = IsHelp(option) || option == "--version";
     // One option at most: whatever follows it is as unexpected as an unknown one.

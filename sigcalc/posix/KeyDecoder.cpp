@@ -42,11 +42,8 @@ constexpr NamedKey ConsoleFunctionKeys[] = {
 
 template <std::size_t Count> KeyCode Lookup(const NamedKey (&table)[Count], int name)
 {
-    for (const NamedKey& key : table) {
-        if (key.name == name) {
-            return key.code;
-        }
-    }
+    for (const NamedKey& key : table)
+        if (key.name == name) return key.code;
     return UnmappedKey;
 }
 
@@ -61,15 +58,9 @@ bool IsContinuationByte(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 // How many continuation bytes a UTF-8 lead byte announces; 0 for a byte that cannot lead.
 std::uint8_t ContinuationsAfter(std::uint8_t lead)
 {
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 1;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 2;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 3;
-    }
+    if (lead >= 0xC2 && lead <= 0xDF) return 1;
+    if (lead >= 0xE0 && lead <= 0xEF) return 2;
+    if (lead >= 0xF0 && lead <= 0xF4) return 3;
     return 0;
 }
 
@@ -88,12 +79,8 @@ KeyDecoder::Step KeyDecoder::Decode(std::span<const std::uint8_t> piece)
     std::size_t taken = 0;
     while (taken < piece.size()) {
         const ByteOutcome outcome = Next(piece[taken]);
-        if (outcome.taken) {
-            ++taken;
-        }
-        if (outcome.key) {
-            return {taken, outcome.key};
-        }
+        if (outcome.taken) ++taken;
+        if (outcome.key) return {taken, outcome.key};
     }
     return {taken, std::nullopt};
 }
@@ -127,47 +114,33 @@ KeyDecoder::ByteOutcome KeyDecoder::Next(std::uint8_t byte)
 {
     switch (stage_) {
     case Stage::Idle:
-        if (IsSingleByteKey(byte)) {
-            return {true, AsciiKeyCode(byte)};
-        }
+        if (IsSingleByteKey(byte)) return {true, AsciiKeyCode(byte)};
         if (byte == EscapeByte) {
             stage_ = Stage::Escape;
             return {true, std::nullopt};
         }
         return BeginCharacter(byte);
     case Stage::Escape:
-        if (IsIntroducer(byte)) {
-            return BeginSequence(byte);
-        }
+        if (IsIntroducer(byte)) return BeginSequence(byte);
         if (byte == EscapeByte) {
             stage_ = Stage::EscapeTwice;
             return {true, std::nullopt};
         }
         // Alt with an ASCII key or a character beyond ASCII.
-        if (byte < 0x80) {
-            return End(true, WithAlt(AsciiKeyCode(byte)));
-        }
+        if (byte < 0x80) return End(true, WithAlt(AsciiKeyCode(byte)));
         return BeginCharacter(byte);
     case Stage::EscapeTwice:
         // Alt with a cursor or function key; any other ESC ESC is Escape pressed twice.
-        if (IsIntroducer(byte)) {
-            return BeginSequence(byte);
-        }
+        if (IsIntroducer(byte)) return BeginSequence(byte);
         stage_ = Stage::Escape;
         return {false, EscapeKey};
     case Stage::Character:
         // A byte that cannot continue the character cuts it short and starts the next key.
-        if (!IsContinuationByte(byte)) {
-            return End(false, UnmappedKey);
-        }
-        if (--continuationsLeft_ == 0) {
-            return End(true, UnmappedKey);
-        }
+        if (!IsContinuationByte(byte)) return End(false, UnmappedKey);
+        if (--continuationsLeft_ == 0) return End(true, UnmappedKey);
         return {true, std::nullopt};
     case Stage::ConsoleIntroducer:
-        if (!IsFinalByte(byte)) {
-            return End(false, UnmappedKey);
-        }
+        if (!IsFinalByte(byte)) return End(false, UnmappedKey);
         return End(true, Lookup(ConsoleFunctionKeys, byte));
     case Stage::Introducer:
         if (introducer_ == '[' && byte == '[') {
@@ -187,9 +160,7 @@ KeyDecoder::ByteOutcome KeyDecoder::Next(std::uint8_t byte)
 KeyDecoder::ByteOutcome KeyDecoder::BeginCharacter(std::uint8_t lead)
 {
     continuationsLeft_ = characterSet_ == CharacterSet::Utf8 ? ContinuationsAfter(lead) : 0;
-    if (continuationsLeft_ == 0) {
-        return End(true, UnmappedKey);
-    }
+    if (continuationsLeft_ == 0) return End(true, UnmappedKey);
     stage_ = Stage::Character;
     return {true, std::nullopt};
 }
@@ -216,12 +187,8 @@ KeyDecoder::ByteOutcome KeyDecoder::SequenceByte(std::uint8_t byte)
         TakeBetween(byte, Stage::Intermediates);
         return {true, std::nullopt};
     }
-    if (IsFinalByte(byte)) {
-        return End(true, SequenceKey(byte));
-    }
-    if (stage_ == Stage::Introducer) {
-        return End(false, WithAlt(AsciiKeyCode(introducer_)));
-    }
+    if (IsFinalByte(byte)) return End(true, SequenceKey(byte));
+    if (stage_ == Stage::Introducer) return End(false, WithAlt(AsciiKeyCode(introducer_)));
     return End(false, UnmappedKey);
 }
 
@@ -234,12 +201,8 @@ KeyDecoder::ByteOutcome KeyDecoder::End(bool taken, KeyCode key)
 void KeyDecoder::TakeBetween(std::uint8_t byte, Stage stage)
 {
     stage_ = stage;
-    if (between_ <= MostBetweenOfAKey) {
-        ++between_;
-    }
-    if (firstParameterEnded_) {
-        return;
-    }
+    if (between_ <= MostBetweenOfAKey) ++between_;
+    if (firstParameterEnded_) return;
     if (byte < '0' || byte > '9' || firstParameter_ > LargestParameterRead) {
         firstParameterEnded_ = true;
         return;
@@ -249,18 +212,12 @@ void KeyDecoder::TakeBetween(std::uint8_t byte, Stage stage)
 
 KeyCode KeyDecoder::SequenceKey(std::uint8_t final) const
 {
-    if (between_ > MostBetweenOfAKey) {
-        return UnmappedKey;
-    }
-    if (final == '~') {
-        return Lookup(TildeKeys, firstParameter_);
-    }
+    if (between_ > MostBetweenOfAKey) return UnmappedKey;
+    if (final == '~') return Lookup(TildeKeys, firstParameter_);
     // The keypad sends its keys as ESC O and the final byte alone; with anything between,
     // the final byte names no keypad key.
     if (introducer_ == 'O' && between_ == 0) {
-        if (const KeyCode keypad = Lookup(KeypadKeys, final); keypad != UnmappedKey) {
-            return keypad;
-        }
+        if (const KeyCode keypad = Lookup(KeypadKeys, final); keypad != UnmappedKey) return keypad;
     }
     // Modifiers (ESC [ 1 ; 5 A) are dropped: Ctrl+Up counts as Up.
     return Lookup(LetterKeys, final);

@@ -1,14 +1,14 @@
 #pragma once
 // The bytes a terminal sends for one key press, turned into the PC key code of that key.
 
+#include "CharacterSet.h"
+#include "DosBios.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
-
-#include "CharacterSet.h"
-#include "DosBios.h"
 
 namespace sigcalc {
 

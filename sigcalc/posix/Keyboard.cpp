@@ -20,14 +20,10 @@ constexpr auto KeyCompletionWait = std::chrono::milliseconds(100);
 
 std::optional<KeyCode> KeyboardInput::TakeKey()
 {
-    if (NextIsSingleByteKey()) {
-        return TakeSingleByteKey();
-    }
+    if (NextIsSingleByteKey()) return TakeSingleByteKey();
     const auto step = decoder_.Decode(std::span<const std::uint8_t>(buffer_.data() + begin_, end_ - begin_));
     begin_ += step.taken;
-    if (!step.key && (endOfInput_ || inputIsQuiet_)) {
-        return decoder_.TakeAsItStands();
-    }
+    if (!step.key && (endOfInput_ || inputIsQuiet_)) return decoder_.TakeAsItStands();
     return step.key;
 }
 
@@ -74,9 +70,7 @@ void KeyboardInput::ReadMore()
         }
         count = readPiece();
     }
-    if (count < 0) {
-        readError_ = errno;
-    }
+    if (count < 0) readError_ = errno;
     if (count <= 0) {
         endOfInput_ = true;
         return;

@@ -1,14 +1,14 @@
 #pragma once
 // Standard input as the BIOS keyboard buffer: bytes read in large pieces, handed out a key at a time.
 
+#include "DosBios.h"
+#include "KeyDecoder.h"
+
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-
-#include "DosBios.h"
-#include "KeyDecoder.h"
 
 namespace sigcalc {
 

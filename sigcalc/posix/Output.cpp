@@ -29,9 +29,7 @@ void OutputBuffer::Flush()
 
 void OutputBuffer::WriteOut(const char* bytes, std::size_t length)
 {
-    if (writeError_ != 0 || length == 0) {
-        return;
-    }
+    if (writeError_ != 0 || length == 0) return;
     if (brokenPipe_ == BrokenPipe::EndsProgram) {
         writeError_ = WriteAll(fd_, bytes, length);
         return;
@@ -50,9 +48,7 @@ int WriteAll(int fd, const char* bytes, std::size_t length)
 {
     while (length > 0) {
         const ssize_t written = write(fd, bytes, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
+        if (written < 0 && errno == EINTR) continue;
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd output{fd, POLLOUT, 0};
             poll(&output, 1, -1);

@@ -46,9 +46,7 @@ public:
     }
     void Put(char byte)
     {
-        if (next_ == end_) {
-            Flush();
-        }
+        if (next_ == end_) Flush();
         *next_++ = byte;
     }
     void Flush();

@@ -1,14 +1,14 @@
 #include "PosixDosBios.h"
 
+#include "CharacterSet.h"
+#include "ControlKeys.h"
+
 #include <cstdlib>
 #include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "CharacterSet.h"
-#include "ControlKeys.h"
 
 namespace sigcalc {
 namespace {
@@ -37,9 +37,7 @@ bool SameFile(int first, int second)
 int OpenTerminalForDisplay()
 {
     const int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 || fd > STDERR_FILENO) {
-        return fd;
-    }
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
     const int above = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     close(fd);
     return above;
@@ -58,12 +56,8 @@ bool IsNullDevice(int fd)
 // standard output itself or /dev/null; -1 for none.
 int OpenDisplay()
 {
-    if (const int terminalFd = OpenTerminalForDisplay(); terminalFd >= 0) {
-        return terminalFd;
-    }
-    if (SameFile(STDERR_FILENO, STDOUT_FILENO) || IsNullDevice(STDERR_FILENO)) {
-        return -1;
-    }
+    if (const int terminalFd = OpenTerminalForDisplay(); terminalFd >= 0) return terminalFd;
+    if (SameFile(STDERR_FILENO, STDOUT_FILENO) || IsNullDevice(STDERR_FILENO)) return -1;
     return STDERR_FILENO;
 }
 
@@ -98,21 +92,15 @@ PosixDosBios::PosixDosBios()
 PosixDosBios::~PosixDosBios()
 {
     FlushAll();
-    if (displayFd_ > STDERR_FILENO) {
-        close(displayFd_);
-    }
+    if (displayFd_ > STDERR_FILENO) close(displayFd_);
 }
 
 KeyCode PosixDosBios::DecodeOrWaitForKey()
 {
     for (;;) {
-        if (const auto key = keyboard_.TakeKey()) {
-            return *key;
-        }
+        if (const auto key = keyboard_.TakeKey()) return *key;
         if (keyboard_.AtEnd()) {
-            if (const int error = keyboard_.ReadError(); error != 0) {
-                EndWithInputError(error);
-            }
+            if (const int error = keyboard_.ReadError(); error != 0) EndWithInputError(error);
             // At an exhausted input the BIOS would wait for ever; the program ends as on Ctrl+X.
             return keys::Quit;
         }
@@ -124,20 +112,12 @@ KeyCode PosixDosBios::DecodeOrWaitForKey()
 // One display page; colour 2 is shown green where the display is a terminal with colours.
 void PosixDosBios::ShowOnScreen(char character, std::uint8_t /*page*/, std::uint8_t colour)
 {
-    if (screenShared_) {
-        standardOutput_.Flush();
-    }
+    if (screenShared_) standardOutput_.Flush();
     const bool coloured = displayShowsColour_ && colour == Green;
-    if (coloured) {
-        display_.Write(GreenForeground.data(), GreenForeground.size());
-    }
+    if (coloured) display_.Write(GreenForeground.data(), GreenForeground.size());
     display_.Put(character);
-    if (coloured) {
-        display_.Write(DefaultForeground.data(), DefaultForeground.size());
-    }
-    if (screenShared_) {
-        display_.Flush();
-    }
+    if (coloured) display_.Write(DefaultForeground.data(), DefaultForeground.size());
+    if (screenShared_) display_.Flush();
 }
 
 void PosixDosBios::TerminateProcess(std::uint8_t code)
@@ -150,9 +130,7 @@ void PosixDosBios::TerminateProcess(std::uint8_t code)
 void PosixDosBios::FlushAll()
 {
     standardOutput_.Flush();
-    if (const int error = standardOutput_.WriteError(); error != 0) {
-        EndWithOutputError(error);
-    }
+    if (const int error = standardOutput_.WriteError(); error != 0) EndWithOutputError(error);
     display_.Flush();
 }
 

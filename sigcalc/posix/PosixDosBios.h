@@ -1,13 +1,13 @@
 #pragma once
 // The calculator's DOS and BIOS services over a POSIX terminal and the standard streams.
 
-#include <cstdint>
-#include <string_view>
-
 #include "DosBios.h"
 #include "Keyboard.h"
 #include "Output.h"
 #include "Terminal.h"
+
+#include <cstdint>
+#include <string_view>
 
 namespace sigcalc {
 
@@ -32,9 +32,7 @@ public:
     // block: then the operator must see everything written so far.
     KeyCode ReadKey()
     {
-        if (keyboard_.NextIsSingleByteKey()) {
-            return keyboard_.TakeSingleByteKey();
-        }
+        if (keyboard_.NextIsSingleByteKey()) return keyboard_.TakeSingleByteKey();
         return DecodeOrWaitForKey();
     }
 
@@ -42,9 +40,7 @@ public:
     // no display at all the echo is dropped here, before it costs a buffer.
     void TeletypeOutput(char character, std::uint8_t page, std::uint8_t colour)
     {
-        if (displayFd_ < 0) {
-            return;
-        }
+        if (displayFd_ < 0) return;
         if (screenShared_ || displayIsTerminal_) {
             ShowOnScreen(character, page, colour);
             return;

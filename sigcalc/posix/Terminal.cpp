@@ -131,28 +131,20 @@ bool InForeground()
 // may have changed them, and they are what the program must leave behind.
 void EnterRawMode()
 {
-    if (leaving != 0 || !InForeground()) {
-        return;
-    }
+    if (leaving != 0 || !InForeground()) return;
     const bool wasRaw = terminalIsRaw != 0;
-    if (!wasRaw && tcgetattr(terminalFd, &originalSettings) != 0) {
-        return;
-    }
+    if (!wasRaw && tcgetattr(terminalFd, &originalSettings) != 0) return;
     // The stop handler gets here with its own signal unblocked: marked raw before the
     // switch, so a second stop in between still restores.
     terminalIsRaw = 1;
-    if (!ApplySettings(RawSettings(originalSettings)) && !wasRaw) {
-        terminalIsRaw = 0;
-    }
+    if (!ApplySettings(RawSettings(originalSettings)) && !wasRaw) terminalIsRaw = 0;
 }
 
 /* ======================= The one place that restores ====================== */
 
 void RestoreTerminalSettings()
 {
-    if (terminalIsRaw == 0) {
-        return;
-    }
+    if (terminalIsRaw == 0) return;
     ApplySettings(originalSettings);
     terminalIsRaw = 0;
 }
@@ -218,19 +210,12 @@ bool IgnoredAtStart(int signalNumber)
 void InstallHandlers()
 {
     const auto installUnlessIgnored = [](int signalNumber, void (*handler)(int), int flags) {
-        if (!IgnoredAtStart(signalNumber)) {
-            Install(signalNumber, handler, flags);
-        }
+        if (!IgnoredAtStart(signalNumber)) Install(signalNumber, handler, flags);
     };
-    for (const int signalNumber : EndingSignals) {
+    for (const int signalNumber : EndingSignals) installUnlessIgnored(signalNumber, RestoreAndEnd, SA_RESETHAND);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber)
         installUnlessIgnored(signalNumber, RestoreAndEnd, SA_RESETHAND);
-    }
-    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
-        installUnlessIgnored(signalNumber, RestoreAndEnd, SA_RESETHAND);
-    }
-    for (const int signalNumber : StoppingSignals) {
-        installUnlessIgnored(signalNumber, RestoreAndStop, SA_RESTART);
-    }
+    for (const int signalNumber : StoppingSignals) installUnlessIgnored(signalNumber, RestoreAndStop, SA_RESTART);
     installUnlessIgnored(SIGCONT, ReenterRawMode, SA_RESTART);
 }
 
@@ -239,9 +224,7 @@ void InstallHandlers()
 RawTerminal::RawTerminal(int fd)
 {
     termios current{};
-    if (tcgetattr(fd, &current) != 0) {
-        return;
-    }
+    if (tcgetattr(fd, &current) != 0) return;
     isTerminal_ = true;
     const AllSignalsBlocked blocked;
     terminalFd = fd;
@@ -253,9 +236,7 @@ RawTerminal::~RawTerminal() { Restore(); }
 
 void RawTerminal::Restore()
 {
-    if (!isTerminal_) {
-        return;
-    }
+    if (!isTerminal_) return;
     const AllSignalsBlocked blocked;
     leaving = 1;
     RestoreTerminalSettings();

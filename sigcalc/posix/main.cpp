@@ -4,9 +4,7 @@
 
 int main(int argc, char** argv)
 {
-    if (const auto status = sigcalc::AnswerArguments(argc, argv)) {
-        return *status;
-    }
+    if (const auto status = sigcalc::AnswerArguments(argc, argv)) return *status;
     sigcalc::PosixDosBios dosBios;
     sigcalc::Sigcalc calculator(dosBios);
     calculator.Run();

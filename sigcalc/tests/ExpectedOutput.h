@@ -21,9 +21,8 @@ inline const std::string LineBreak = "\r\n";
 inline std::string Lines(std::initializer_list<std::string_view> signatures)
 {
     std::string bytes;
-    for (const std::string_view signature : signatures) {
+    for (const std::string_view signature : signatures)
         bytes += NodePrompt + TerminalPrompt + "  SIGNATURE:" + std::string(signature) + "\n\r";
-    }
     return bytes;
 }
 

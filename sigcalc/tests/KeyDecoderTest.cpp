@@ -1,15 +1,15 @@
 // How the key decoder tells where one key ends and the next begins: bytes as terminals
 // send them, in one piece and split anywhere.
 
+#include "CharacterSet.h"
+#include "KeyDecoding.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "CharacterSet.h"
-#include "KeyDecoding.h"
 
 namespace sigcalc {
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 // The key decoder driven as the keyboard drives it, over bytes that come in pieces.
 
+#include "KeyDecoder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -10,8 +12,6 @@
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include "KeyDecoder.h"
 
 namespace sigcalc::testing_support {
 
@@ -41,20 +41,14 @@ inline std::vector<KeyCode> DecodeInPieces(
                 return;
             }
             piece = piece.subspan(step.taken);
-            if (step.key) {
-                keys.push_back(*step.key);
-            }
+            if (step.key) keys.push_back(*step.key);
         }
     };
-    for (const std::size_t cut : cuts) {
-        deliver(cut);
-    }
+    for (const std::size_t cut : cuts) deliver(cut);
     deliver(bytes.size());
     while (!runaway()) {
         const auto key = decoder.TakeAsItStands();
-        if (!key) {
-            break;
-        }
+        if (!key) break;
         keys.push_back(*key);
     }
     EXPECT_FALSE(runaway()) << "more keys than bytes";
@@ -66,9 +60,7 @@ inline std::vector<KeyCode> DecodeInPieces(
 inline std::vector<std::size_t> EveryByteApart(std::size_t size)
 {
     std::vector<std::size_t> cuts;
-    for (std::size_t cut = 1; cut < size; ++cut) {
-        cuts.push_back(cut);
-    }
+    for (std::size_t cut = 1; cut < size; ++cut) cuts.push_back(cut);
     return cuts;
 }
 
@@ -80,12 +72,10 @@ inline std::vector<std::size_t> SplitPoints(std::size_t size)
     constexpr std::size_t NearTheEnds = 64;
     constexpr std::size_t Spread = 64;
     std::vector<std::size_t> splits;
-    for (std::size_t split = 1; split < size; ++split) {
+    for (std::size_t split = 1; split < size; ++split)
         if (size <= EverywhereUpTo || split <= NearTheEnds || size - split <= NearTheEnds ||
-            split % (size / Spread) == 0) {
+            split % (size / Spread) == 0)
             splits.push_back(split);
-        }
-    }
     return splits;
 }
 
@@ -93,9 +83,8 @@ inline std::vector<std::size_t> SplitPoints(std::size_t size)
 inline void ExpectSameKeysHoweverSplit(
     std::string_view bytes, const std::vector<KeyCode>& whole, CharacterSet characterSet = CharacterSet::Utf8)
 {
-    for (const std::size_t split : SplitPoints(bytes.size())) {
+    for (const std::size_t split : SplitPoints(bytes.size()))
         EXPECT_EQ(DecodeInPieces(bytes, {split}, characterSet), whole) << "split at " << split;
-    }
     EXPECT_EQ(DecodeInPieces(bytes, EveryByteApart(bytes.size()), characterSet), whole) << "byte by byte";
 }
 

@@ -2,6 +2,8 @@
 // in, generated from the plain lists below. The lists are written out here from the PC
 // keyboard and the terminals' sequences, apart from the decoder's own tables.
 
+#include "KeyDecoding.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,8 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "KeyDecoding.h"
 
 namespace sigcalc {
 namespace {
@@ -190,14 +190,11 @@ std::map<std::uint8_t, KeyCode> AsciiKeyCodes()
         for (const char character : {key.plain, key.shifted}) {
             const auto byte = static_cast<std::uint8_t>(character);
             codes[byte] = Code(key.scan, byte);
-            if (byte >= 0x40 && byte <= 0x5F && byte != '[') {
+            if (byte >= 0x40 && byte <= 0x5F && byte != '[')
                 codes[static_cast<std::uint8_t>(byte - 0x40)] = Code(key.scan, static_cast<std::uint8_t>(byte - 0x40));
-            }
         }
     }
-    for (const OwnKey& key : ControlByteKeys) {
-        codes[key.byte] = key.code;
-    }
+    for (const OwnKey& key : ControlByteKeys) codes[key.byte] = key.code;
     return codes;
 }
 
@@ -242,9 +239,8 @@ std::vector<KeyRow> KeyRows()
         AddSequence(rows, std::string(key.name) + "WithIntermediate", "\x1bO " + final, UnmappedKey);
         AddSequence(rows, std::string(key.name) + "AfterCsi", "\x1b[" + final, UnmappedKey);
     }
-    for (const SequenceKey& key : ConsoleKeyList) {
+    for (const SequenceKey& key : ConsoleKeyList)
         AddSequence(rows, std::string("Console") + key.name, "\x1b[[" + std::string(key.bytes), key.code);
-    }
     return rows;
 }
 

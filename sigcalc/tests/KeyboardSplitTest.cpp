@@ -2,12 +2,9 @@
 // whether their bytes come in one write or split in two at any place, the rest written
 // only once the reader has taken all of the first part and sits in a read for more.
 
-#include <gtest/gtest.h>
+#include "Keyboard.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
@@ -19,7 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "Keyboard.h"
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace sigcalc {
 namespace {
@@ -34,14 +34,10 @@ bool WaitsForInput(pid_t reader, int fd, bool nonBlocking)
     std::ifstream file("/proc/self/task/" + std::to_string(reader) + "/syscall");
     long number = -1;
     std::string firstArgument;
-    if (!(file >> number >> firstArgument)) {
-        return false;
-    }
+    if (!(file >> number >> firstArgument)) return false;
     if (nonBlocking) {
 #ifdef SYS_poll
-        if (number == SYS_poll) {
-            return true;
-        }
+        if (number == SYS_poll) return true;
 #endif
         return number == SYS_ppoll;
     }
@@ -109,9 +105,8 @@ TEST_P(KeyboardSplitTest, SameKeysHoweverTheBytesArrive)
     const std::string input = GetParam().bytes + "5\r";
     const std::vector<KeyCode> whole = KeysOnPipe(input, input.size());
     ASSERT_GE(whole.size(), 3u);
-    for (std::size_t split = 1; split < input.size(); ++split) {
+    for (std::size_t split = 1; split < input.size(); ++split)
         EXPECT_EQ(KeysOnPipe(input, split), whole) << "split at " << split;
-    }
 }
 
 const std::string Long(std::size_t count, char byte) { return std::string(count, byte); }
@@ -151,9 +146,8 @@ TEST(KeyboardNonBlockingTest, EmptyNonBlockingInputWaitsForTheRest)
     const std::string input = "1\x1b[A5\r";
     const std::vector<KeyCode> whole = KeysOnPipe(input, input.size());
     ASSERT_EQ(whole.size(), 4u);
-    for (const std::size_t split : {1u, 2u, 4u}) {
+    for (const std::size_t split : {1u, 2u, 4u})
         EXPECT_EQ(KeysOnPipe(input, split, true), whole) << "split at " << split;
-    }
 }
 
 // On a terminal a key begun gets a short wait for its rest, every time: once a lone Escape
@@ -166,9 +160,7 @@ TEST(KeyboardTerminalTest, EachKeyBegunWaitsForItsRestAfterOneTakenAsItStands)
     // The next key, or nothing at the end of the input.
     const auto nextKey = [&keyboard]() -> std::optional<KeyCode> {
         while (!keyboard->AtEnd()) {
-            if (const auto key = keyboard->TakeKey()) {
-                return key;
-            }
+            if (const auto key = keyboard->TakeKey()) return key;
             keyboard->WaitForBytes();
         }
         return std::nullopt;
@@ -204,9 +196,7 @@ TEST(KeyboardTerminalTest, EscapesThatCameTogetherAllCountAfterOneWait)
     const auto keyboard = std::make_unique<KeyboardInput>(ends[0], true);
     ASSERT_EQ(write(ends[1], "\x1b\x1b", 2), 2);
     std::optional<KeyCode> first;
-    while (!(first = keyboard->TakeKey())) {
-        keyboard->WaitForBytes();
-    }
+    while (!(first = keyboard->TakeKey())) keyboard->WaitForBytes();
     EXPECT_EQ(first, std::optional<KeyCode>(0x011B));
     // Had the second a wait of its own, the digit now there would join it as Alt+1.
     ASSERT_EQ(write(ends[1], "1", 1), 1);

@@ -2,10 +2,10 @@
 // alone, the echo on standard error, end of input as Ctrl+X; outputs that fail, and the
 // command line.
 
-#include <gtest/gtest.h>
+#include "ExpectedOutput.h"
+#include "ProgramRun.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
@@ -15,8 +15,8 @@
 #include <system_error>
 #include <vector>
 
-#include "ExpectedOutput.h"
-#include "ProgramRun.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace sigcalc {
 namespace {
@@ -161,9 +161,7 @@ TEST(PipeRunLongScriptTest, KeysSpanningReadsCountOnce)
 TEST(PipeRunNonBlockingOutputTest, FullOutputIsWaitedForAndEveryByteArrives)
 {
     std::string input;
-    for (int message = 0; message < 3000; ++message) {
-        input += "1\r1\r";
-    }
+    for (int message = 0; message < 3000; ++message) input += "1\r1\r";
     const auto expected = RunThroughPipes(input);
     ASSERT_GT(expected.standardOutput.size(), 1u << 17) << "more than a pipe holds";
     const auto result = RunThroughPipes(input, {.standardOutput = Sink::SlowNonBlockingPipe});
@@ -234,9 +232,7 @@ TEST_P(PipeRunLocaleTest, CharactersAreKeysAsTheLocaleSays)
     std::vector<std::string> environment = row.environment;
     if (row.ownLocale) {
         const std::string folder = OwnLocaleFolder();
-        if (folder.empty()) {
-            GTEST_SKIP() << "no Latin-1 locale: localedef could not build one";
-        }
+        if (folder.empty()) GTEST_SKIP() << "no Latin-1 locale: localedef could not build one";
         environment.push_back("LOCPATH=" + folder);
     }
     const auto result = RunThroughPipes("1\xc3\xa9"
@@ -281,11 +277,9 @@ TEST(PipeRunEchoOnTerminalTest, EchoReachesAStandardErrorThatIsATerminal)
     EXPECT_TRUE(ExitedZero(result.waitStatus));
     EXPECT_EQ(result.standardOutput, Introduction + Lines({"     16 0010h", "      4 0004h"}) + QuitAtNode);
     std::string digits = result.standardError;
-    for (const std::string_view colour : {"\x1b[32m", "\x1b[39m"}) {
-        for (auto at = digits.find(colour); at != std::string::npos; at = digits.find(colour)) {
+    for (const std::string_view colour : {"\x1b[32m", "\x1b[39m"})
+        for (auto at = digits.find(colour); at != std::string::npos; at = digits.find(colour))
             digits.erase(at, colour.size());
-        }
-    }
     EXPECT_EQ(digits, "1122");
 }
 

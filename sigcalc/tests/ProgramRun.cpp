@@ -2,14 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -17,6 +9,14 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -47,23 +47,16 @@ public:
     explicit ProgramImage(const ProgramStart& start) : start_(start)
     {
         argv_.push_back("sigcalc");
-        for (const std::string& argument : start_.arguments) {
-            argv_.push_back(argument.c_str());
-        }
+        for (const std::string& argument : start_.arguments) argv_.push_back(argument.c_str());
         argv_.push_back(nullptr);
         const auto replaced = [this](std::string_view name) {
             return (start_.setsTerm && name == "TERM") ||
                 std::any_of(start_.environment.begin(), start_.environment.end(),
                     [name](const std::string& variable) { return VariableName(variable) == name; });
         };
-        for (char** variable = environ; *variable != nullptr; ++variable) {
-            if (!replaced(VariableName(*variable))) {
-                environment_.push_back(*variable);
-            }
-        }
-        for (const std::string& variable : start_.environment) {
-            environment_.push_back(variable.c_str());
-        }
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            if (!replaced(VariableName(*variable))) environment_.push_back(*variable);
+        for (const std::string& variable : start_.environment) environment_.push_back(variable.c_str());
         if (start_.setsTerm && start_.term) {
             termVariable_ = "TERM=" + *start_.term;
             environment_.push_back(termVariable_.c_str());
@@ -75,17 +68,13 @@ public:
     {
         // Whatever the test runner ignores or blocks (nohup ignores SIGHUP) would be kept by the
         // program and fail the signal tests: it starts from the defaults, then as asked.
-        for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-            signal(signalNumber, SIG_DFL);
-        }
+        for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) signal(signalNumber, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         // The test process ignores SIGPIPE; the program inherits it only when asked.
         signal(SIGPIPE, start_.sigpipeIgnored ? SIG_IGN : SIG_DFL);
-        for (const int signalNumber : start_.ignoredSignals) {
-            signal(signalNumber, SIG_IGN);
-        }
+        for (const int signalNumber : start_.ignoredSignals) signal(signalNumber, SIG_IGN);
         execve(SIGCALC_PROGRAM, const_cast<char* const*>(argv_.data()), const_cast<char* const*>(environment_.data()));
         _exit(127);
     }
@@ -115,16 +104,10 @@ bool ReadExactly(int fd, void* into, std::size_t size, Clock::time_point deadlin
     auto* bytes = static_cast<char*>(into);
     while (size > 0) {
         pollfd input{fd, POLLIN, 0};
-        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0) {
-            return false;
-        }
+        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0) return false;
         const ssize_t count = read(fd, bytes, size);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return false;
-        }
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;
         bytes += count;
         size -= static_cast<std::size_t>(count);
     }
@@ -150,9 +133,7 @@ void Report(int fd, int value)
 {
     setsid();
     const int terminal = open(terminalName.c_str(), setup.controlling ? O_RDWR : O_RDWR | O_NOCTTY);
-    if (setup.controlling) {
-        ioctl(terminal, TIOCSCTTY, 0);
-    }
+    if (setup.controlling) ioctl(terminal, TIOCSCTTY, 0);
     // The signals that dump core leave no files behind the tests.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
@@ -174,18 +155,10 @@ void Report(int fd, int value)
         dup2(terminal, STDIN_FILENO);
         dup2(outputFd >= 0 ? outputFd : terminal, STDOUT_FILENO);
         dup2(terminal, STDERR_FILENO);
-        if (setup.standardOutputClosed) {
-            close(STDOUT_FILENO);
-        }
-        if (setup.standardInputClosed) {
-            close(STDIN_FILENO);
-        }
-        if (setup.standardErrorClosed) {
-            close(STDERR_FILENO);
-        }
-        if (terminal > STDERR_FILENO) {
-            close(terminal);
-        }
+        if (setup.standardOutputClosed) close(STDOUT_FILENO);
+        if (setup.standardInputClosed) close(STDIN_FILENO);
+        if (setup.standardErrorClosed) close(STDERR_FILENO);
+        if (terminal > STDERR_FILENO) close(terminal);
         image.Exec();
     }
     setpgid(program, program);
@@ -193,16 +166,10 @@ void Report(int fd, int value)
     for (;;) {
         int status = 0;
         const pid_t reaped = waitpid(program, &status, WUNTRACED | WCONTINUED);
-        if (reaped < 0 && errno == EINTR) {
-            continue;
-        }
-        if (reaped < 0) {
-            _exit(1);
-        }
+        if (reaped < 0 && errno == EINTR) continue;
+        if (reaped < 0) _exit(1);
         Report(statusWriter, status);
-        if (WIFEXITED(status) || WIFSIGNALED(status)) {
-            _exit(0);
-        }
+        if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
     }
 }
 
@@ -244,14 +211,10 @@ TerminalSession::TerminalSession(const TerminalSetup& setup)
     const ProgramStart start{{}, setup.ignoredSignals, false, true, setup.term};
     const ProgramImage image(start);
     parent_ = fork();
-    if (parent_ == 0) {
-        RunJob(slaveName, setup, outputFd, statusPipe[1], image);
-    }
+    if (parent_ == 0) RunJob(slaveName, setup, outputFd, statusPipe[1], image);
     close(statusPipe[1]);
     statusReader_ = statusPipe[0];
-    if (outputFd >= 0) {
-        close(outputFd);
-    }
+    if (outputFd >= 0) close(outputFd);
     if (parent_ < 0) {
         ADD_FAILURE() << "fork failed: " << std::strerror(errno);
         return;
@@ -266,15 +229,10 @@ TerminalSession::TerminalSession(const TerminalSetup& setup)
 
 TerminalSession::~TerminalSession()
 {
-    if (program_ > 0) {
-        kill(program_, SIGKILL);
-    }
+    if (program_ > 0) kill(program_, SIGKILL);
     WaitUntil(parent_, Clock::now());
-    for (const int fd : {statusReader_, slave_}) {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
+    for (const int fd : {statusReader_, slave_})
+        if (fd >= 0) close(fd);
 }
 
 termios TerminalSession::CurrentSettings() const
@@ -293,9 +251,7 @@ bool TerminalSession::WaitForRawMode() const
 {
     const auto deadline = Clock::now() + Deadline;
     while ((CurrentSettings().c_lflag & ICANON) != 0) {
-        if (Clock::now() >= deadline) {
-            return false;
-        }
+        if (Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
@@ -316,9 +272,8 @@ std::string TerminalSession::ReadUntil(std::string_view expected)
             return shown;
         }
         pollfd input{terminal_.Master(), POLLIN, 0};
-        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0 || !ReadSome(terminal_.Master(), unread_)) {
+        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0 || !ReadSome(terminal_.Master(), unread_))
             return std::exchange(unread_, {});
-        }
     }
 }
 
@@ -327,9 +282,7 @@ bool TerminalSession::Shows(std::string_view expected, std::chrono::milliseconds
     const auto deadline = Clock::now() + within;
     while (unread_.find(expected) == std::string::npos) {
         pollfd input{terminal_.Master(), POLLIN, 0};
-        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0 || !ReadSome(terminal_.Master(), unread_)) {
-            return false;
-        }
+        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0 || !ReadSome(terminal_.Master(), unread_)) return false;
     }
     return true;
 }
@@ -345,23 +298,17 @@ std::string TerminalSession::ReadToEnd()
 
 void TerminalSession::Signal(int signalNumber) const
 {
-    if (program_ > 0) {
-        kill(program_, signalNumber);
-    }
+    if (program_ > 0) kill(program_, signalNumber);
 }
 
 bool TerminalSession::MoveProgramToBackground() const
 {
-    if (parent_ <= 0 || program_ <= 0) {
-        return false;
-    }
+    if (parent_ <= 0 || program_ <= 0) return false;
     kill(parent_, SIGUSR1);
     const auto deadline = Clock::now() + Deadline;
     // The master side may ask which job has the terminal; the test is in no session of it.
     while (tcgetpgrp(terminal_.Master()) == program_) {
-        if (Clock::now() >= deadline) {
-            return false;
-        }
+        if (Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -370,9 +317,8 @@ bool TerminalSession::MoveProgramToBackground() const
 std::optional<int> TerminalSession::NextStatus()
 {
     int status = 0;
-    if (statusReader_ < 0 || !ReadExactly(statusReader_, &status, sizeof status, Clock::now() + Deadline)) {
+    if (statusReader_ < 0 || !ReadExactly(statusReader_, &status, sizeof status, Clock::now() + Deadline))
         return std::nullopt;
-    }
     return status;
 }
 
@@ -380,9 +326,7 @@ std::optional<int> TerminalSession::WaitForStop()
 {
     for (;;) {
         const auto status = NextStatus();
-        if (!status || !WIFCONTINUED(*status)) {
-            return status;
-        }
+        if (!status || !WIFCONTINUED(*status)) return status;
     }
 }
 
@@ -413,20 +357,14 @@ SinkEnds OpenSink(Sink sink)
     int ends[2] = {-1, -1};
     switch (sink) {
     case Sink::OwnPipe:
-        if (pipe2(ends, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
-        }
+        if (pipe2(ends, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
         return {ends[1], ends[0]};
     case Sink::SlowNonBlockingPipe:
-        if (pipe2(ends, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
-        }
+        if (pipe2(ends, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
         fcntl(ends[1], F_SETFL, O_NONBLOCK);
         return {ends[1], ends[0]};
     case Sink::BrokenPipe:
-        if (pipe2(ends, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
-        }
+        if (pipe2(ends, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
         close(ends[0]);
         return {ends[1], -1};
     case Sink::DevFull:
@@ -467,19 +405,13 @@ bool PipeDrained(int writeEnd)
 bool WaitsInPollOrHasEnded(pid_t program)
 {
     siginfo_t ended{};
-    if (waitid(P_PID, static_cast<id_t>(program), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        ended.si_pid == program) {
+    if (waitid(P_PID, static_cast<id_t>(program), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == program)
         return true;
-    }
     std::ifstream file("/proc/" + std::to_string(program) + "/syscall");
     long number = -1;
-    if (!(file >> number)) {
-        return false;
-    }
+    if (!(file >> number)) return false;
 #ifdef SYS_poll
-    if (number == SYS_poll) {
-        return true;
-    }
+    if (number == SYS_poll) return true;
 #endif
     return number == SYS_ppoll;
 }
@@ -487,11 +419,8 @@ bool WaitsInPollOrHasEnded(pid_t program)
 // In the child: `end` becomes `target`, or `target` is closed.
 void Attach(int end, int target)
 {
-    if (end >= 0) {
-        dup2(end, target);
-    } else {
-        close(target);
-    }
+    if (end >= 0) dup2(end, target);
+    else close(target);
 }
 
 }  // namespace
@@ -514,9 +443,8 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
     const SinkEnds error =
         setup.standardError == Sink::SameAsOutput ? SinkEnds{output.childEnd, -1} : OpenSink(setup.standardError);
     const int inputFile = setup.inputFile.empty() ? -1 : open(setup.inputFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (!setup.inputFile.empty() && inputFile < 0) {
+    if (!setup.inputFile.empty() && inputFile < 0)
         ADD_FAILURE() << "cannot open " << setup.inputFile << ": " << std::strerror(errno);
-    }
     const ProgramStart start{setup.arguments, {}, setup.sigpipeIgnored, false, {}, setup.environment};
     const ProgramImage image(start);
     const pid_t child = fork();
@@ -528,11 +456,8 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
         image.Exec();
     }
     close(inputPipe[0]);
-    for (const int fd : {inputFile, output.childEnd, setup.standardError == Sink::SameAsOutput ? -1 : error.childEnd}) {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
+    for (const int fd : {inputFile, output.childEnd, setup.standardError == Sink::SameAsOutput ? -1 : error.childEnd})
+        if (fd >= 0) close(fd);
     fcntl(inputPipe[1], F_SETFL, O_NONBLOCK);
 
     const auto deadline = Clock::now() + Deadline;
@@ -544,9 +469,7 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
         later = input.substr(setup.firstPiece);
         input = input.substr(0, setup.firstPiece);
     }
-    if (input.empty() || inputFile >= 0) {
-        close(std::exchange(toChild, -1));
-    }
+    if (input.empty() || inputFile >= 0) close(std::exchange(toChild, -1));
     bool outputFull = false;
     while ((toChild >= 0 || fromOutput >= 0 || fromError >= 0) && Clock::now() < deadline) {
         // The rest waits until the program has read the first piece and waits for more.
@@ -562,30 +485,18 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
         }
         pollfd fds[3] = {
             {holding ? -1 : toChild, POLLOUT, 0}, {outputHeld ? -1 : fromOutput, POLLIN, 0}, {fromError, POLLIN, 0}};
-        if (poll(fds, 3, holding || outputHeld ? 1 : MillisecondsLeft(deadline)) <= 0) {
-            continue;
-        }
+        if (poll(fds, 3, holding || outputHeld ? 1 : MillisecondsLeft(deadline)) <= 0) continue;
         if (fds[0].revents != 0) {
             const ssize_t written = write(toChild, input.data(), input.size());
-            if (written > 0) {
-                input.remove_prefix(static_cast<std::size_t>(written));
-            }
-            if ((input.empty() && later.empty()) || (written < 0 && errno != EAGAIN && errno != EINTR)) {
+            if (written > 0) input.remove_prefix(static_cast<std::size_t>(written));
+            if ((input.empty() && later.empty()) || (written < 0 && errno != EAGAIN && errno != EINTR))
                 close(std::exchange(toChild, -1));
-            }
         }
-        if (fds[1].revents != 0 && !ReadSome(fromOutput, result.standardOutput)) {
-            close(std::exchange(fromOutput, -1));
-        }
-        if (fds[2].revents != 0 && !ReadSome(fromError, result.standardError)) {
-            close(std::exchange(fromError, -1));
-        }
+        if (fds[1].revents != 0 && !ReadSome(fromOutput, result.standardOutput)) close(std::exchange(fromOutput, -1));
+        if (fds[2].revents != 0 && !ReadSome(fromError, result.standardError)) close(std::exchange(fromError, -1));
     }
-    for (const int fd : {toChild, fromOutput, fromError}) {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
+    for (const int fd : {toChild, fromOutput, fromError})
+        if (fd >= 0) close(fd);
     result.waitStatus = WaitUntil(child, deadline);
     return result;
 }

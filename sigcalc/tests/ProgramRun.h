@@ -2,8 +2,7 @@
 // Runs the built program as a child process, through a pseudo-terminal or through pipes,
 // with a deadline on every wait: a failing test ends, it never hangs.
 
-#include <sys/types.h>
-#include <termios.h>
+#include "StartedProgram.h"
 
 #include <chrono>
 #include <optional>
@@ -11,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "StartedProgram.h"
+#include <sys/types.h>
+#include <termios.h>
 
 namespace sigcalc::testing_support {
 

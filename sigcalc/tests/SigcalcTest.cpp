@@ -1,5 +1,9 @@
 // The dialogue from key codes to the exact bytes of standard output and of the display.
 
+#include "Sigcalc.h"
+
+#include "ExpectedOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +16,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include "ExpectedOutput.h"
-#include "Sigcalc.h"
 
 namespace sigcalc {
 namespace {
@@ -41,15 +42,10 @@ std::vector<KeyCode> Keys(std::initializer_list<std::variant<std::string_view, K
             continue;
         }
         const std::string_view typed = std::get<std::string_view>(part);
-        for (std::size_t i = 0; i < typed.size(); ++i) {
-            if (typed[i] == '^') {
-                keys.push_back(typed[++i] == 'Z' ? CtrlZ : CtrlX);
-            } else if (typed[i] == '\r') {
-                keys.push_back(Enter);
-            } else {
-                keys.push_back(TopRowDigit(typed[i]));
-            }
-        }
+        for (std::size_t i = 0; i < typed.size(); ++i)
+            if (typed[i] == '^') keys.push_back(typed[++i] == 'Z' ? CtrlZ : CtrlX);
+            else if (typed[i] == '\r') keys.push_back(Enter);
+            else keys.push_back(TopRowDigit(typed[i]));
     }
     return keys;
 }
@@ -251,9 +247,7 @@ TEST(SignatureFormTest, RandomMessagesPrintAsTheModelSays)
         const std::vector<KeyCode> messageKeys = Keys({typed});
         keys.insert(keys.end(), messageKeys.begin(), messageKeys.end());
         const auto code = static_cast<std::uint8_t>((node % 32) * 8 + ((terminal + 3) % 4) * 2);
-        if ((model & 0x8000) != 0) {
-            model ^= 0x4411;
-        }
+        if ((model & 0x8000) != 0) model ^= 0x4411;
         model = static_cast<std::uint16_t>(model ^ code);
         model = static_cast<std::uint16_t>(model << 1 | model >> 15);
         char form[16];

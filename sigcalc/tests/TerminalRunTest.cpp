@@ -1,10 +1,11 @@
 // The built program on a pseudo-terminal: raw keys, the echo, clear and quit, and the
 // terminal as it was on every way out, through stops and continues too.
 
-#include <gtest/gtest.h>
+#include "ExpectedOutput.h"
+#include "ProgramRun.h"
+#include "TestFiles.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,9 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "ExpectedOutput.h"
-#include "ProgramRun.h"
-#include "TestFiles.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace sigcalc {
 namespace {
@@ -280,11 +280,8 @@ TEST_P(TerminalSignalTest, RestoresTerminalAndDiesOfTheSignal)
     const SignalCase& row = GetParam();
     session.Type("3");
     EXPECT_EQ(session.ReadUntil(Echo("3")), Echo("3"));
-    if (row.typed) {
-        session.Type("\x03");
-    } else {
-        session.Signal(row.signalNumber);
-    }
+    if (row.typed) session.Type("\x03");
+    else session.Signal(row.signalNumber);
     const auto status = session.WaitForExit();
     ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == row.signalNumber) << "wait status " << *status;
@@ -420,9 +417,7 @@ TEST(TerminalIgnoredSignalTest, SignalsIgnoredAtStartStayIgnored)
     TerminalSession session({.ignoredSignals = ignored});
     ASSERT_TRUE(session.WaitForRawMode());
     ASSERT_EQ(session.ReadUntil(Introduction + NodePrompt), Introduction + NodePrompt);
-    for (const int signalNumber : ignored) {
-        session.Signal(signalNumber);
-    }
+    for (const int signalNumber : ignored) session.Signal(signalNumber);
     session.Type("1\r1\r");
     EXPECT_EQ(session.ReadUntil(NodePrompt),
         Echo("1") + TerminalPrompt + Echo("1") + Signature("     16 0010h") + NodePrompt);
@@ -461,9 +456,7 @@ TEST_P(TerminalStreamFailureTest, RestoresTerminalThenTellsAndExitsOne)
 std::string AsShownCooked(std::string_view text)
 {
     std::string shown;
-    for (const char character : text) {
-        shown += character == '\n' ? "\r\n" : std::string(1, character);
-    }
+    for (const char character : text) shown += character == '\n' ? "\r\n" : std::string(1, character);
     return shown;
 }
 

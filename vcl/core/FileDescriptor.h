@@ -7,8 +7,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <utility>
+
+#include <sys/types.h>
 
 namespace vcl::posix {
 

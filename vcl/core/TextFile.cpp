@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 
 #include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 

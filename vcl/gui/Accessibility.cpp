@@ -37,9 +37,8 @@ TLabel* CaptionOf(const QWidget& control)
 {
     const QString name = control.accessibleName();
     if (name.isEmpty() || !control.parentWidget()) return nullptr;
-    for (TLabel* label : control.parentWidget()->findChildren<TLabel*>(Qt::FindDirectChildrenOnly)) {
+    for (TLabel* label : control.parentWidget()->findChildren<TLabel*>(Qt::FindDirectChildrenOnly))
         if (label->text() == name) return label;
-    }
     return nullptr;
 }
 

@@ -245,10 +245,9 @@ bool TForm::BindEvent(QObject& object, const std::string& eventName, const THand
 
 void TForm::FollowMenuHints()
 {
-    for (QMenuBar* bar : findChildren<QMenuBar*>())
-        connect(bar, &QMenuBar::hovered, this, [](QAction* item) { ShowMenuHint(item); });
+    for (QMenuBar* bar : findChildren<QMenuBar*>()) connect(bar, &QMenuBar::hovered, this, &ShowMenuHint);
     for (QMenu* menu : findChildren<QMenu*>()) {
-        connect(menu, &QMenu::hovered, this, [](QAction* item) { ShowMenuHint(item); });
+        connect(menu, &QMenu::hovered, this, &ShowMenuHint);
         connect(menu, &QMenu::aboutToHide, this, [] { ShowMenuHint(nullptr); });
     }
 }

@@ -87,11 +87,10 @@ QList<FilterChoice> ParseFilter(const QString& filter)
 QRegularExpression PatternExpression(const QString& pattern)
 {
     QString expression;
-    for (const QChar c : pattern) {
+    for (const QChar c : pattern)
         if (c == u'*') expression += QStringLiteral(".*");
         else if (c == u'?') expression += u'.';
         else expression += QRegularExpression::escape(QString(c));
-    }
     return QRegularExpression(
         QRegularExpression::anchoredPattern(expression), QRegularExpression::CaseInsensitiveOption);
 }
@@ -130,9 +129,8 @@ protected:
         const QModelIndex entry = files->index(sourceRow, 0, sourceParent);
         if (matchesAll_ || files->isDir(entry)) return true;
         const QString name = files->fileName(entry);
-        for (const QRegularExpression& expression : expressions_) {
+        for (const QRegularExpression& expression : expressions_)
             if (expression.match(name).hasMatch()) return true;
-        }
         return false;
     }
 
@@ -213,10 +211,9 @@ QString QtFilterOf(const QString& description) { return description + QStringLit
 // the empty pair; the whole filter given to Qt is taken too. Nothing when no choice has that name.
 const FilterChoice* ChoiceNamed(const QList<FilterChoice>& choices, const QString& name)
 {
-    for (const FilterChoice& choice : choices) {
+    for (const FilterChoice& choice : choices)
         if (name == choice.description.simplified() || name == QtFilterOf(choice.description).simplified())
             return &choice;
-    }
     return nullptr;
 }
 

@@ -44,7 +44,7 @@ QCompleter& CompleterStandIn()
 
 }  // namespace
 
-// ---- TEdit ---------------------------------------------------------------
+// ---- TEdit --------------------------------------------------------------------------------------
 
 TEdit::TEdit(QWidget* parent) : TWinControl(parent)
 {
@@ -63,7 +63,7 @@ void TEdit::SetText(std::string_view text)
     NestedChange(OnChange, this);
 }
 
-// ---- TMemo ---------------------------------------------------------------
+// ---- TMemo --------------------------------------------------------------------------------------
 
 TMemo::TMemo(QWidget* parent) : TWinControl(parent)
 {
@@ -208,7 +208,7 @@ void TMemo::ReplaceText(int start, int end, const QString& text)
     cursor.insertText(taken);
 }
 
-// ---- TComboBox -----------------------------------------------------------
+// ---- TComboBox ----------------------------------------------------------------------------------
 
 TComboBox::TComboBox(QWidget* parent) : TWinControl(parent)
 {
@@ -278,7 +278,7 @@ void TComboBoxItems::Clear()
     box_.lineEdit()->clear();
 }
 
-// ---- TListBox ------------------------------------------------------------
+// ---- TListBox -----------------------------------------------------------------------------------
 
 class TListBox::Model : public QAbstractListModel {
 public:
@@ -398,7 +398,7 @@ QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex
     return command;
 }
 
-// ---- TRadioButton --------------------------------------------------------
+// ---- TRadioButton -------------------------------------------------------------------------------
 
 TRadioButton::TRadioButton(QWidget* parent) : TWinControl(parent)
 {
@@ -448,7 +448,7 @@ void TRadioButton::SetChecked(bool checked)
     NestedChange(OnClick, this);
 }
 
-// ---- TButton -------------------------------------------------------------
+// ---- TButton ------------------------------------------------------------------------------------
 
 TButton::TButton(QWidget* parent) : TWinControl(parent)
 {
@@ -465,7 +465,7 @@ void TButton::Click()
     NestedChange(OnClick, this);
 }
 
-// ---- TLabel --------------------------------------------------------------
+// ---- TLabel -------------------------------------------------------------------------------------
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent), TControl(this)
 {

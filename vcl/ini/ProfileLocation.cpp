@@ -3,6 +3,7 @@
 #include "ProfileLocation.h"
 
 #include <cstdlib>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,9 +14,8 @@ namespace {
 std::string HomeDirectory()
 {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
         return entry->pw_dir;
-    }
     return {};
 }
 
@@ -39,10 +39,8 @@ std::string ProfilePath(std::string_view fileName) { return LocateProfile(fileNa
 
 void MakeDirectories(const std::string& directory)
 {
-    for (std::size_t slash = directory.find('/', 1); slash != std::string::npos;
-         slash = directory.find('/', slash + 1)) {
+    for (std::size_t slash = directory.find('/', 1); slash != std::string::npos; slash = directory.find('/', slash + 1))
         ::mkdir(directory.substr(0, slash).c_str(), 0700);
-    }
     ::mkdir(directory.c_str(), 0700);
 }
 

@@ -1,6 +1,7 @@
 // The descriptor layer under the text files and the profiles, and the error codes of file steps.
 
 #include "FileDescriptor.h"
+
 #include "Exceptions.h"
 #include "StartedProgram.h"
 
@@ -10,12 +11,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

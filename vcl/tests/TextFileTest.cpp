@@ -2,6 +2,7 @@
 // failing step reports, and what a failure leaves in the file.
 
 #include "TextFile.h"
+
 #include "Exceptions.h"
 #include "StartedProgram.h"
 #include "TestFiles.h"
@@ -15,13 +16,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <poll.h>
 #include <string>
+
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -3,10 +3,9 @@
 // by their hints, the status line as a status line, the About box's icon by name,
 // the application by the name its desktop entry shows.
 
-#include "WindowFixture.h"
-
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
+#include "WindowFixture.h"
 #include "Windows1252Text.h"
 
 #include <QAccessible>
@@ -68,9 +67,8 @@ const std::vector<std::pair<const char*, const char*>> Captions = {
 QList<QObject*> Related(QAccessibleInterface* accessible, QAccessible::Relation relation)
 {
     QList<QObject*> objects;
-    for (const auto& [other, kind] : accessible->relations(relation)) {
+    for (const auto& [other, kind] : accessible->relations(relation))
         if (kind == relation && other) objects.append(other->object());
-    }
     return objects;
 }
 

@@ -246,7 +246,7 @@ TEST_F(WindowTest, AboutBoxOpensAgainAndAgainAndClosesByOkEnterAndItsClose)
     EXPECT_TRUE(MainForm->isVisible());
 }
 
-// ---- Save --------------------------------------------------------------
+// ---- Save ---------------------------------------------------------------------------------------
 
 namespace {
 

@@ -2,20 +2,19 @@
 // limit to the hard one at start, and a unit whose open finds no descriptor left is refused
 // with the writer's own message while the window goes on.
 
-#include <QTemporaryDir>
-
 #include "StartedProgram.h"
 #include "TestEnvironment.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(DescriptorLimit, SoftLimitRaisedAndAUnitOpenWithNoneLeftGivesTooManyOpenFiles)
 {

@@ -3,9 +3,8 @@
 // byte; once as given, once with every header value changed; and with keys
 // alone, twice in one session with New between.
 
-#include "WindowFixture.h"
-
 #include "BlinkUnit.h"
+#include "WindowFixture.h"
 
 #include <QFile>
 #include <QFileDialog>

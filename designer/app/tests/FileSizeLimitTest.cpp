@@ -4,21 +4,20 @@
 // so only the program's own handling keeps it alive. (The tests' own children ignore them.)
 // The session it runs prints every message box it answers and saves its unit.
 
-#include <QTemporaryDir>
-
 #include "StartedProgram.h"
 #include "TestEnvironment.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 

@@ -1,9 +1,8 @@
 // Where the focus goes when the focused control is disabled, where Tab enters the radio pair
 // after a handler checked one of it, and what the status line shows once a modal box or dialog has closed.
 
-#include "WindowFixture.h"
-
 #include "EventRules.h"
+#include "WindowFixture.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>

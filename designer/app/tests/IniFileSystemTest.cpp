@@ -13,9 +13,10 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 using vcl::testing::ModalDriver;
 

@@ -137,10 +137,12 @@ TEST_F(WindowTest, EachControlHasThePlaceCaptionHintAndStateOfTheLayout)
                 : row.name == std::string("ExitBtn") ? "Exit"
                                                      : "");
         if (row.tab < 0 && !qobject_cast<QGroupBox*>(widget) && !qobject_cast<vcl::TPanel*>(widget)) {
+            // In braces: the expectation is an if of its own.
             EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
         }
         // Tool buttons are flat until the pointer is over them.
         if (auto* tool = qobject_cast<vcl::TSpeedButton*>(widget)) {
+            // In braces: the expectation is an if of its own.
             EXPECT_TRUE(tool->autoRaise());
         }
     }

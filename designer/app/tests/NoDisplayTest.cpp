@@ -1,22 +1,21 @@
 // The real program started without a display, or with one that cannot be opened: one line that
 // says what was tried and what to do, and the exit code of a failure, in place of Qt's abort.
 
-#include <QDir>
-#include <QLibraryInfo>
-#include <QTemporaryDir>
-
 #include "StartedProgram.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 

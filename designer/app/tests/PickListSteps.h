@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QString>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,10 +42,9 @@ inline void TypeInto(QComboBox* box, const std::string& text)
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_Backspace);
     // Qt Test spells out ASCII keys only; another character comes as the key's text alone.
-    for (const QChar c : QString::fromStdString(text)) {
+    for (const QChar c : QString::fromStdString(text))
         if (c.unicode() < 0x80) QTest::keyClick(box, c.toLatin1());
         else QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
 }
 
 inline void LeaveByTab(QWidget* box)

@@ -463,6 +463,7 @@ TEST_F(PickListTest, EnterInPTypeAddsThePropertyThenLeavesTheBox)
         ASSERT_NO_FATAL_FAILURE(NameAProperty());
         ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->PType, "TMyType"));
         if (!writable) {
+            // In braces: the expectation is an if of its own.
             ASSERT_NO_FATAL_FAILURE(Spoil());
         }
         {

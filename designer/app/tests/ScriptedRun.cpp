@@ -14,10 +14,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +23,10 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,9 +48,8 @@ void Step(std::vector<ModalDriver::Answer> answers, const std::function<void()>&
     ModalDriver driver(std::move(answers), static_cast<int>(std::chrono::milliseconds(WindowDeadline).count()));
     step();
     if (!driver.AllAnswered()) Fail("a box did not come");
-    for (const vcl::testing::SeenBox& box : driver.Seen()) {
+    for (const vcl::testing::SeenBox& box : driver.Seen())
         if (!box.text.isEmpty()) std::printf("%s\n", qPrintable(box.text));
-    }
     std::fflush(stdout);
 }
 
@@ -63,10 +62,12 @@ void Session()
         QTest::keyClicks(MainForm->CBase, "TBigBase");
         QTest::keyClick(MainForm->CBase, Qt::Key_Tab);
     });
-    Step({ModalDriver::TypeFileName("BIG.PAS"), ModalDriver::Click("OK")}, [] {
-        QTest::keyClicks(MainForm->CName, "TBig");
-        MainForm->SaveItem->trigger();
-    });
+    Step(
+        {ModalDriver::TypeFileName("BIG.PAS"), ModalDriver::Click("OK")},
+        [] {
+            QTest::keyClicks(MainForm->CName, "TBig");
+            MainForm->SaveItem->trigger();
+        });
     Step({ModalDriver::Click("&OK")}, [] { MainForm->ExitItem->trigger(); });
 }
 
@@ -158,11 +159,13 @@ void FewDescriptorsSession()
         QTest::keyClick(edit, Qt::Key_Return);
     };
     const auto giveBack = [&taken](QWidget*) { taken.reset(); };
-    Step({confirmWithNoneLeft, ModalDriver::Then(giveBack, ModalDriver::Click("OK"))}, [&taken] {
-        QTest::keyClicks(MainForm->CName, "TFew");
-        taken = std::make_unique<DescriptorsTaken>();
-        MainForm->SaveItem->trigger();
-    });
+    Step(
+        {confirmWithNoneLeft, ModalDriver::Then(giveBack, ModalDriver::Click("OK"))},
+        [&taken] {
+            QTest::keyClicks(MainForm->CName, "TFew");
+            taken = std::make_unique<DescriptorsTaken>();
+            MainForm->SaveItem->trigger();
+        });
     Step({ModalDriver::Click("&OK")}, [] { MainForm->ExitItem->trigger(); });
 }
 

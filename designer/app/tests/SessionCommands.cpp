@@ -23,7 +23,7 @@ using vcl::testing::ModalDriver;
 
 namespace {
 
-// ---- The window's side ---------------------------------------------------------
+// ---- The window's side --------------------------------------------------------------------------
 
 QWidget* WidgetOf(Control control)
 {
@@ -140,16 +140,15 @@ std::map<std::string, std::string> StoredLists(const std::string& path)
     return keys;
 }
 
-// ---- Differences, each naming its control and field --------------------------
+// ---- Differences, each naming its control and field ---------------------------------------------
 
 std::string Quoted(const std::string& text)
 {
     std::string quoted = "\"";
-    for (char c : text) {
+    for (char c : text)
         if (c == '\r') quoted += "\\r";
         else if (c == '\n') quoted += "\\n";
         else quoted += c;
-    }
     return quoted + "\"";
 }
 
@@ -197,7 +196,7 @@ Property ShownRecord(const torwick::TPropVals& values)
 
 }  // namespace
 
-// ---- The system under test -----------------------------------------------------
+// ---- The system under test ----------------------------------------------------------------------
 
 SessionWindow::SessionWindow()
 {
@@ -297,7 +296,7 @@ std::size_t commandsRun = 0;
 
 std::size_t CommandsRun() { return commandsRun; }
 
-// ---- Modal boxes -------------------------------------------------------------------
+// ---- Modal boxes --------------------------------------------------------------------------------
 
 // Named, not anonymous: GCC 12 at -O2 took the command classes of an anonymous namespace for
 // a closed hierarchy and compiled UserCommand::run as if it could not return.
@@ -368,7 +367,7 @@ void TypeTheName(QFileDialog& dialog, const std::string& path)
     QTest::keyClick(name, Qt::Key_Return);
 }
 
-// ---- The commands ------------------------------------------------------------------
+// ---- The commands -------------------------------------------------------------------------------
 
 bool IsTextBox(Control control)
 {
@@ -761,7 +760,7 @@ private:
     session::Way way_;
 };
 
-// ---- What the generator picks from ------------------------------------------------
+// ---- What the generator picks from --------------------------------------------------------------
 
 const std::vector<std::string> TypedTexts = {"T", "Blink", "Color", "x", "7", "Q", "Int"};
 const std::vector<std::string> PastedTexts = {"Name", "Two\nLines", "A|B"};
@@ -771,7 +770,7 @@ const std::vector<std::string> UnitNames = {"UNIT1.PAS", "Blink.pas", "MY.COMP.P
 
 using namespace session_commands;
 
-// ---- The commands by name ------------------------------------------------------------
+// ---- The commands by name -----------------------------------------------------------------------
 
 namespace session {
 

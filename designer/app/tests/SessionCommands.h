@@ -7,7 +7,6 @@
 #include "WindowFixture.h"
 
 #include <QTemporaryDir>
-
 #include <rapidcheck.h>
 #include <rapidcheck/state.h>
 
@@ -49,7 +48,7 @@ std::size_t CommandsRun();
 // The next command for a session in the state the model shows.
 rc::Gen<SessionCommandPointer> NextCommand(const SessionModel& model);
 
-// ---- The commands, for the fixed sequences of the regression rows ----------
+// ---- The commands, for the fixed sequences of the regression rows -------------------------------
 
 namespace session {
 

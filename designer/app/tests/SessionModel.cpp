@@ -114,7 +114,7 @@ const PickList& SessionModel::ListOf(Control combo) const
     return combo == Control::CBase ? classes : combo == Control::CGroup ? groups : types;
 }
 
-// ---- The user's input ------------------------------------------------------
+// ---- The user's input ---------------------------------------------------------------------------
 
 void SessionModel::Insert(const std::string& typed)
 {
@@ -232,7 +232,7 @@ void SessionModel::CtrlDelete()
     if (Facts(focus).kind == Kind::Combo) ComboKey(focus);
 }
 
-// ---- The window's handlers and routines --------------------------------------
+// ---- The window's handlers and routines ---------------------------------------------------------
 
 void SessionModel::SetText(Control control, const std::string& text)
 {

@@ -34,7 +34,7 @@ TEST(Session, TheWindowFollowsItsRulesAfterEveryCommand)
     std::cout << CommandsRun() << " commands given" << std::endl;
 }
 
-// ---- Sequences that found a fault, kept as they were shrunk ----------------
+// ---- Sequences that found a fault, kept as they were shrunk -------------------------------------
 
 namespace {
 

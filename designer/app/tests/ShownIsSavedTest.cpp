@@ -2,11 +2,10 @@
 // outside: the clipboard, a drop, an input method; and the save dialog saves
 // the name typed after a refusal at once.
 
+#include "BlinkUnit.h"
 #include "DropText.h"
 #include "PickListSteps.h"
 #include "WindowFixture.h"
-
-#include "BlinkUnit.h"
 #include "Windows1252Text.h"
 
 #include <QClipboard>
@@ -157,7 +156,7 @@ TEST_F(ShownIsSaved, APickListTextTooLongToStoreStaysInTheBoxCutAt255AndIsSaved)
     EXPECT_NE(unit.find("\r\nTLong= class(" + std::string(242, 'B') + "\r\n"), std::string::npos) << unit;
 }
 
-// ---- The save dialog after a refusal ------------------------------------
+// ---- The save dialog after a refusal ------------------------------------------------------------
 
 namespace {
 
@@ -217,7 +216,7 @@ TEST_P(AfterARefusal, TheNextValidNameIsSavedOnTheFirstConfirmationAsTyped)
 INSTANTIATE_TEST_SUITE_P(ShownIsSaved, AfterARefusal, ::testing::ValuesIn(RefusalCases),
     [](const ::testing::TestParamInfo<RefusalCase>& c) { return std::string(c.param.what); });
 
-// ---- The save dialog's own size --------------------------------------------
+// ---- The save dialog's own size -----------------------------------------------------------------
 
 TEST_F(WindowTest, TheSaveDialogShowsNameSizeTypeAndDateWholeAndCanBeResized)
 {

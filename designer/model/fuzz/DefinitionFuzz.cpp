@@ -34,12 +34,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace torwick {
 namespace {
@@ -52,9 +53,7 @@ constexpr std::size_t Short = vcl::ShortString::MaxLength;
     std::abort();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Reading the script
-// ---------------------------------------------------------------------------------------------
+// ---- Reading the script -------------------------------------------------------------------------
 
 class Script {
 public:
@@ -114,9 +113,7 @@ TPropVals Values(Script& script)
     return values;
 }
 
-// ---------------------------------------------------------------------------------------------
-// The plain model of the list
-// ---------------------------------------------------------------------------------------------
+// ---- The plain model of the list ----------------------------------------------------------------
 
 // Folded here, not through the names code under test, so that a fault there shows.
 char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -243,9 +240,7 @@ void RunOperation(Script& script, PropertyList& list, ListModel& model)
     model.CheckAgainst(list);
 }
 
-// ---------------------------------------------------------------------------------------------
-// The written unit
-// ---------------------------------------------------------------------------------------------
+// ---- The written unit ---------------------------------------------------------------------------
 
 std::string UnitDirectory()
 {
@@ -360,13 +355,10 @@ void CheckUnit(const std::string& path, const ComponentDefinition& definition)
     const std::size_t privateRow = FindRow(rows, interface, "private");
     const std::size_t publicRow = FindRow(rows, privateRow, "\npublic");
     std::size_t fields = 0;
-    for (std::size_t i = privateRow + 1; i < publicRow; ++i) {
-        if (rows[i].starts_with("  F")) {
-            ++fields;
-        } else if (!rows[i].starts_with("  function ") && !rows[i].starts_with("  procedure ")) {
+    for (std::size_t i = privateRow + 1; i < publicRow; ++i)
+        if (rows[i].starts_with("  F")) ++fields;
+        else if (!rows[i].starts_with("  function ") && !rows[i].starts_with("  procedure "))
             Fail("a row in the private section that is no field or accessor", i);
-        }
-    }
     if (fields != static_cast<std::size_t>(list.Count())) Fail("field rows other than the properties", fields);
     const std::size_t publishedRow = FindRow(rows, publicRow, "\npublished");
     const std::size_t endRow = FindRow(rows, publishedRow, "end;");

@@ -27,11 +27,9 @@ QList<QRgb> cellsUnder(const QImage& picture, int size, int x, int y)
 {
     QList<QRgb> cells;
     const int scale = picture.width();
-    for (int row = y * scale / size; row * size < (y + 1) * scale; ++row) {
-        for (int column = x * scale / size; column * size < (x + 1) * scale; ++column) {
+    for (int row = y * scale / size; row * size < (y + 1) * scale; ++row)
+        for (int column = x * scale / size; column * size < (x + 1) * scale; ++column)
             cells.append(picture.pixel(column, row));
-        }
-    }
     return cells;
 }
 
@@ -70,9 +68,8 @@ QString drawingDifference(const QImage& image, const QImage& picture, std::optio
             }
             const auto channels = channelsOf(pixel);
             bool inside = channels[0] >= low[0] - rounding && channels[0] <= high[0] + rounding;
-            for (int at = 1; at < 4 && visible && channels[0] != 0; ++at) {
+            for (int at = 1; at < 4 && visible && channels[0] != 0; ++at)
                 inside = inside && channels[at] >= low[at] - rounding && channels[at] <= high[at] + rounding;
-            }
             if (!inside) {
                 return QStringLiteral("pixel %1,%2 of %3 is %4, outside the cells it covers")
                     .arg(x)

@@ -88,11 +88,9 @@ void PicturesTest::picture()
     // The transparent colour takes one of the depth's entries, as in the bitmaps these stand for.
     const QSet<QRgb> colours = coloursOf(image);
     QVERIFY2(colours.size() <= depth, qPrintable(QString::number(colours.size())));
-    if (depth == 16) {
-        for (const QRgb colour : colours) {
+    if (depth == 16)
+        for (const QRgb colour : colours)
             QVERIFY2(colour == transparent || classicPalette.contains(colour), qPrintable(QString::number(colour, 16)));
-        }
-    }
 
     if (!greys.isEmpty()) {
         const QImage enabled = loadArgb(greys);

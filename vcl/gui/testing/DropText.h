@@ -8,7 +8,6 @@
 #include <QRectF>
 #include <QString>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 namespace vcl::testing {

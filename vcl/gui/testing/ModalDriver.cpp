@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -3,7 +3,6 @@
 // label tied to the control named after it.
 
 #include "Fixture.h"
-
 #include "StdCtrls.h"
 
 #include <QAbstractItemView>

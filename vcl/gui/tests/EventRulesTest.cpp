@@ -1,10 +1,9 @@
 // The event rules: which changes raise which handler, nested in which order,
 // and where an error raised anywhere in a handler ends up.
 
-#include "Fixture.h"
-
 #include "Dialogs.h"
 #include "Exceptions.h"
+#include "Fixture.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -360,6 +359,7 @@ TEST_F(GuiLayer, ListBoxRaisesClickOnlyForTheUsersSelection)
         }
         EXPECT_EQ(list.ItemIndex(), c.selected);
         if (c.selected >= 0) {
+            // In braces: the expectation is an if of its own.
             EXPECT_EQ(list.model()->index(c.selected, 0).data().toString(), "Beta");
         }
         EXPECT_EQ(list.Count(), static_cast<int>(source.labels.size()));

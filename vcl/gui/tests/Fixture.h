@@ -7,7 +7,6 @@
 #include "TestForm.h"
 
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -3,9 +3,8 @@
 // the place on the screen, labels, the handlers a layout may name, and what a
 // panel draws.
 
-#include "Fixture.h"
-
 #include "ExtCtrls.h"
+#include "Fixture.h"
 
 #include <QAccessible>
 #include <QFontDatabase>

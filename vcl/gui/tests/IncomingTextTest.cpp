@@ -5,7 +5,6 @@
 
 #include "DropText.h"
 #include "Fixture.h"
-
 #include "Windows1252Text.h"
 
 #include <QAccessible>

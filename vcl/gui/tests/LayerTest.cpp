@@ -1,9 +1,8 @@
 // The layer's texts, layout scaling, confirmation boxes and hints.
 
-#include "Fixture.h"
-
 #include "Controls.h"
 #include "Dialogs.h"
+#include "Fixture.h"
 #include "Windows1252Text.h"
 
 #include <QClipboard>

@@ -1,10 +1,10 @@
 // The save dialog driven through Qt's real file dialog: typed names, filter choices, the replace
 // question and the refusals, all answered from inside the modal loop by a ModalDriver.
 
+#include "SaveDialog.h"
+
 #include "DropText.h"
 #include "Fixture.h"
-
-#include "SaveDialog.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -21,7 +21,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeView>
-
 #include <gtest/gtest-spi.h>
 
 #include <cstdlib>
@@ -697,6 +696,7 @@ TEST_F(SaveDialog, EachOptionGatesItsCheck)
         ASSERT_EQ(driver.Seen().size(), answers.size());
         EXPECT_EQ(saveDialog->FileName(), PathInFolder(c.typed));
         if (c.asksToReplace) {
+            // In braces: the expectation is an if of its own.
             EXPECT_EQ(driver.Seen()[1].text, c.typed + QStringLiteral(" already exists.\nDo you want to replace it?"));
         }
     }
@@ -740,9 +740,8 @@ TEST_F(SaveDialog, EveryDialogShowsTheIconsOfTheFirst)
         qint64 titleIndent = 0;
     };
     const auto iconsOf = [](QWidget* dialog, Icons& icons) {
-        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
             if (!button->icon().isNull()) icons.buttons[button->objectName()] = button->icon().cacheKey();
-        }
         const auto* sidebar = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
         ASSERT_NE(sidebar, nullptr) << "Qt's file dialog has no QListView \"sidebar\"";
         for (int row = 0; row < sidebar->model()->rowCount(); ++row)

@@ -2,10 +2,11 @@
 // A small form built from TestForm.ui whose handlers write what ran into a
 // log and then run what the test gives them.
 
+#include "ui_TestForm.h"
+
 #include "Application.h"
 #include "Forms.h"
 #include "StdCtrls.h"
-#include "ui_TestForm.h"
 
 #include <QStringList>
 

@@ -18,12 +18,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,9 +41,7 @@ constexpr std::size_t FileLimit = 64 * 1024;
     std::abort();
 }
 
-// ---------------------------------------------------------------------------------------------
-// A plain reading of the file rules, line by line
-// ---------------------------------------------------------------------------------------------
+// ---- A plain reading of the file rules, line by line --------------------------------------------
 
 std::string_view Trim(std::string_view text)
 {
@@ -137,9 +136,7 @@ bool StorableNames(std::string_view section, std::string_view key)
     return !key.starts_with(';') && !key.starts_with('[');
 }
 
-// ---------------------------------------------------------------------------------------------
-// The file the services work on
-// ---------------------------------------------------------------------------------------------
+// ---- The file the services work on --------------------------------------------------------------
 
 std::string TemporaryDirectory()
 {
@@ -189,9 +186,7 @@ std::string FileBytes(const std::string& path)
     return text;
 }
 
-// ---------------------------------------------------------------------------------------------
-// The checks
-// ---------------------------------------------------------------------------------------------
+// ---- The checks ---------------------------------------------------------------------------------
 
 std::string Cut(std::string_view value) { return std::string(value.substr(0, vcl::ProfileValueLimit)); }
 

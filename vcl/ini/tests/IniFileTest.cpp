@@ -1,6 +1,7 @@
 // TIniFile over real files in a temporary configuration directory.
 
 #include "IniFile.h"
+
 #include "Exceptions.h"
 #include "LockHolder.h"
 #include "PrivateProfile.h"
@@ -21,16 +22,17 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <poll.h>
-#include <pwd.h>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -420,9 +422,8 @@ TEST_F(IniFileTest, TwoWritersAtOnceKeepEachOthersKeys)
             (void)!::read(startSignal[0], &go, 1);
             try {
                 TIniFile ini(iniName);
-                for (int n = 0; n < keysPerWriter; ++n) {
+                for (int n = 0; n < keysPerWriter; ++n)
                     ini.WriteString("Lists", std::string(1, writer) + std::to_string(n), std::to_string(n) + "|");
-                }
             } catch (...) {
                 return std::string("failed");
             }
@@ -436,11 +437,9 @@ TEST_F(IniFileTest, TwoWritersAtOnceKeepEachOthersKeys)
     TIniFile ini(iniName);
     int missing = 0;
     for (const char writer : writers) {
-        for (int n = 0; n < keysPerWriter; ++n) {
-            if (ini.ReadString("Lists", std::string(1, writer) + std::to_string(n), "") != std::to_string(n) + "|") {
+        for (int n = 0; n < keysPerWriter; ++n)
+            if (ini.ReadString("Lists", std::string(1, writer) + std::to_string(n), "") != std::to_string(n) + "|")
                 ++missing;
-            }
-        }
     }
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(EntriesOf(config), std::set<std::string>{iniName});
@@ -521,9 +520,7 @@ TEST_F(IniFileTest, NothingButARegularFileIsOpened)
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// A hostile file system: read-only files, links, FIFOs, devices, huge files, locks
-// ---------------------------------------------------------------------------------------------
+// ---- A hostile file system: read-only files, links, FIFOs, devices, huge files, locks -----------
 
 const std::string OldFile = "[Lists]\nclasses=Old|\n";
 const std::string NewFile = "[Lists]\nclasses=TMyBase|\n";
@@ -662,6 +659,7 @@ protected:
     {
         const Identity whose = owner == Who::Runner ? runner : other;
         if (RunningAsRoot()) {
+            // In braces: the expectation is an if of its own.
             ASSERT_EQ(::lchown(path.c_str(), whose.uid, whose.gid), 0) << path;
         }
     }
@@ -689,10 +687,9 @@ TEST_F(HostileFileTest, TheUsersFileIsNeverDestroyed)
     // The name, then elsewhere/link1 and on, the last one leading to real.ini: links links in a row.
     const auto makeChain = [&](int links, bool toAFile = true) {
         if (toAFile) MakeFile(Target(), OldFile, 0644, Who::Runner);
-        for (int n = 1; n < links; ++n) {
+        for (int n = 1; n < links; ++n)
             MakeLink(Elsewhere() / ("link" + std::to_string(n)),
                 n + 1 < links ? "link" + std::to_string(n + 1) : "real.ini");
-        }
         MakeLink(Name(), "../elsewhere/link1");
     };
     const Expected chainKept{Kind::Link, "../elsewhere/link1", 0777, Who::Runner, Inode::Kept};
@@ -842,6 +839,7 @@ TEST_F(HostileFileTest, TheUsersFileIsNeverDestroyed)
                 << path << " holds " << after.bytes.size() << " bytes: " << after.bytes.substr(0, 80);
             // A link's own mode means nothing.
             if (expected.kind != Kind::Link) {
+                // In braces: the expectation is an if of its own.
                 EXPECT_EQ(after.mode, expected.mode) << path;
             }
             EXPECT_EQ(after.owner, UidOf(expected.owner)) << path;
@@ -851,6 +849,7 @@ TEST_F(HostileFileTest, TheUsersFileIsNeverDestroyed)
         expectState(Name(), nameBefore, c.name);
         if (c.target) expectState(Target(), targetBefore, *c.target);
         if (c.name.kind == Kind::Regular && c.name.inode == Inode::Kept) {
+            // In braces: the expectation is an if of its own.
             EXPECT_EQ(StateOf(Name()).size, nameBefore.size) << "not cut";
         }
         // No copy left behind, beside the name or beside the link's target.
@@ -912,9 +911,8 @@ TEST_F(HostileFileTest, AWriteGivesUpOnALockThatStaysAndAReadDoesNotWait)
 bool HoldsOpen(pid_t process, const fs::path& file)
 {
     std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", ignored)) {
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", ignored))
         if (fs::read_symlink(entry.path(), ignored) == file) return true;
-    }
     return false;
 }
 
@@ -968,9 +966,8 @@ TEST_F(HostileFileTest, AFileThatVanishesOrIsReplacedDuringTheLockWaitIsLookedUp
             ::close(go[1]);
             // The writer has opened the file and now waits for its lock.
             const auto deadline = std::chrono::steady_clock::now() + Deadline;
-            while (!HoldsOpen(writer.Pid(), Name()) && std::chrono::steady_clock::now() < deadline) {
+            while (!HoldsOpen(writer.Pid(), Name()) && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
             const auto seen = std::chrono::steady_clock::now();
             c.meanwhile();
             holder.Release();

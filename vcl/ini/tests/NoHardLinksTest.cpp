@@ -18,9 +18,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
+
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 

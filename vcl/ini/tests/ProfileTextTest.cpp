@@ -53,9 +53,7 @@ const FindCase findCases[] = {
 
 TEST(ProfileText, FindsValues)
 {
-    for (const FindCase& c : findCases) {
-        EXPECT_EQ(FindProfileValue(c.text, c.section, c.key), c.value) << c.what;
-    }
+    for (const FindCase& c : findCases) EXPECT_EQ(FindProfileValue(c.text, c.section, c.key), c.value) << c.what;
 }
 
 struct SetCase {
