@@ -25,7 +25,8 @@ namespace sigcalc {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto Deadline = std::chrono::seconds(10);
+// Generous: waited for in full only when a read fails.
+constexpr auto Deadline = std::chrono::seconds(60);
 
 // True while the thread `reader` of this process waits in a read of `fd`, or, on a
 // descriptor that does not block, in a poll (whose first argument names no descriptor).

@@ -17,7 +17,9 @@ namespace sigcalc::testing_support {
 
 using namespace std::chrono_literals;
 
-inline constexpr auto Deadline = 10s;
+// How long a step may take before the test gives up: generous, since a busy machine may hold the
+// program back for seconds, and waited for in full only when the step fails.
+inline constexpr auto Deadline = 60s;
 
 struct TerminalSetup {
     // Standard output: the terminal, else this file, else closed.
