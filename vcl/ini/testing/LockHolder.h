@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,8 +52,10 @@ public:
     {
         if (child_ <= 0) return;
         ::close(release_);
-        int status = 0;
-        ::waitpid(child_, &status, 0);
+        // A child that holds the lock ends as soon as the pipe closes; one that never took it
+        // may wait in flock for ever, and is ended.
+        if (!held_) ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
         child_ = -1;
     }
 
