@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include <poll.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace sigcalc {
@@ -34,12 +36,22 @@ void OutputBuffer::WriteOut(const char* bytes, std::size_t length)
         writeError_ = WriteAll(fd_, bytes, length);
         return;
     }
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previous {};
-    sigaction(SIGPIPE, &ignore, &previous);
+    // A reader that has gone makes this write fail with EPIPE, not end the program. SIGPIPE is
+    // held back meanwhile rather than ignored, so that one another process sends during the write
+    // still ends the program once the write is over; only the write's own is taken away.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &pipeSignal, &previous);
+    sigset_t waiting;
+    const bool sentBefore = sigpending(&waiting) == 0 && sigismember(&waiting, SIGPIPE) == 1;
     writeError_ = WriteAll(fd_, bytes, length);
-    sigaction(SIGPIPE, &previous, nullptr);
+    if (writeError_ == EPIPE && !sentBefore) {
+        const timespec now{};
+        while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {}
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 // A descriptor left non-blocking by whoever shares it is waited for when it is full, as
