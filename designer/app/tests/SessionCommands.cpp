@@ -494,6 +494,12 @@ private:
 bool Always(const SessionModel&) { return true; }
 bool InTextBox(const SessionModel& model) { return IsTextBox(model.focus); }
 bool InListWithEntries(const SessionModel& model) { return model.focus == Control::PBox && !model.entries.empty(); }
+// Home and End go to the start and end of the row shown; the model knows rows only while the memo's
+// text is too short to wrap, which depends on the font and on whether a scroll bar is shown.
+bool InTextBoxOnOneRow(const SessionModel& model)
+{
+    return InTextBox(model) && (model.focus != Control::CComment || model.Text(Control::CComment).size() <= 14);
+}
 
 // Up and Down: in the radio pair they move to the other button and check it; in the list
 // they select the next entry up or down.
@@ -807,14 +813,14 @@ SessionCommandPointer Home()
 {
     return std::make_shared<KeyCommand>(
         "Home", Qt::Key_Home, Qt::NoModifier,
-        [](const SessionModel& model) { return InTextBox(model) || InListWithEntries(model); },
+        [](const SessionModel& model) { return InTextBoxOnOneRow(model) || InListWithEntries(model); },
         [](SessionModel& model) { HomeEndRule(model, true); });
 }
 SessionCommandPointer End()
 {
     return std::make_shared<KeyCommand>(
         "End", Qt::Key_End, Qt::NoModifier,
-        [](const SessionModel& model) { return InTextBox(model) || InListWithEntries(model); },
+        [](const SessionModel& model) { return InTextBoxOnOneRow(model) || InListWithEntries(model); },
         [](SessionModel& model) { HomeEndRule(model, false); });
 }
 SessionCommandPointer Click(Control control) { return std::make_shared<ClickCommand>(control); }
