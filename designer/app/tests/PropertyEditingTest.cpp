@@ -49,16 +49,6 @@ Property Shown()
         f.PDefault->Text().Str(), f.BPublish->Checked()};
 }
 
-// The labels PBox shows, top to bottom.
-std::vector<std::string> Listed()
-{
-    std::vector<std::string> labels;
-    const QAbstractItemModel* model = MainForm->PBox->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        labels.push_back(model->index(row, 0).data().toString().toStdString());
-    return labels;
-}
-
 // The controls that CPropChange enables while a property name is typed.
 std::vector<vcl::TControl*> NameDependents()
 {
@@ -140,7 +130,7 @@ TEST_F(PropertyEditing, TypingANameProposesItsFieldFromTheFirstKeyOn)
     QTest::keyClick(MainForm->CProp, Qt::Key_End);
     QTest::keyClicks(MainForm->CProp, "olor");
     EXPECT_EQ(Shown(), (Property{"Color", "", "FColor", "FColor", "", true}));
-    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(ListedLabels().empty());
 }
 
 TEST_F(PropertyEditing, ErasingTheNameDisablesTheSevenControlsAndLeavesF)
@@ -153,7 +143,7 @@ TEST_F(PropertyEditing, ErasingTheNameDisablesTheSevenControlsAndLeavesF)
 
     // With Add disabled, Enter adds nothing.
     QTest::keyClick(MainForm->CProp, Qt::Key_Return);
-    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(ListedLabels().empty());
 }
 
 TEST_F(PropertyEditing, SelectingAnEntryShowsExactlyItsValuesAndLeavesEveryEntryAsItWas)
@@ -162,7 +152,7 @@ TEST_F(PropertyEditing, SelectingAnEntryShowsExactlyItsValuesAndLeavesEveryEntry
     AddProperty(Width);
     AddProperty({"Height", "Cardinal", "FHeight", "FHeight", "", false});
     Click(MainForm->PRemove);  // Height goes; nothing is selected and Remove is disabled
-    ASSERT_EQ(Listed(), (std::vector<std::string>{"Color", "Width"}));
+    ASSERT_EQ(ListedLabels(), (std::vector<std::string>{"Color", "Width"}));
     ASSERT_FALSE(MainForm->PRemove->Enabled());
     const std::vector<Property> before = AllStored();
     ASSERT_EQ(before, (std::vector<Property>{Color, Width}));
@@ -181,7 +171,7 @@ TEST_F(PropertyEditing, SelectingAnEntryShowsExactlyItsValuesAndLeavesEveryEntry
         EXPECT_TRUE(MainForm->PRemove->Enabled());
         for (vcl::TControl* control : NameDependents()) EXPECT_TRUE(control->Enabled());
     }
-    EXPECT_EQ(Listed(), (std::vector<std::string>{"Color", "Width"}));
+    EXPECT_EQ(ListedLabels(), (std::vector<std::string>{"Color", "Width"}));
 }
 
 TEST_F(PropertyEditing, RetypingAStoredNameRewritesTheEntryOnceTheNameIsComplete)
@@ -201,7 +191,7 @@ TEST_F(PropertyEditing, RetypingAStoredNameRewritesTheEntryOnceTheNameIsComplete
     }
     QTest::keyClick(MainForm->CProp, name.back());
     EXPECT_EQ(Stored(0), (Property{"Color", "Integer", "FColor", "FColor", "", false}));
-    EXPECT_EQ(Listed(), std::vector<std::string>{"Color"});
+    EXPECT_EQ(ListedLabels(), std::vector<std::string>{"Color"});
 }
 
 namespace {
@@ -241,7 +231,7 @@ TEST_P(LiveUpdate, EachControlUpdatesTheEntryOfTheNameAndSaveWritesItWithoutAdd)
     ASSERT_EQ(Stored(0), Color);
     GetParam().edit();
     EXPECT_EQ(Stored(0), GetParam().stored);
-    EXPECT_EQ(Listed(), std::vector<std::string>{"Color"});
+    EXPECT_EQ(ListedLabels(), std::vector<std::string>{"Color"});
     const QByteArray unit = SaveThroughTheDialog();
     EXPECT_TRUE(unit.contains(GetParam().written)) << unit.toStdString();
 }
@@ -273,7 +263,7 @@ TEST_F(PropertyEditing, AddOfANameInOtherCaseReplacesTheRecordUnderTheListedLabe
     ASSERT_EQ(MainForm->PBox->ItemIndex(), 1);
     TypeOver(MainForm->CProp, "color");
     Click(MainForm->PAdd);
-    EXPECT_EQ(Listed(), (std::vector<std::string>{"Color", "Width"}));
+    EXPECT_EQ(ListedLabels(), (std::vector<std::string>{"Color", "Width"}));
     EXPECT_EQ(MainForm->PBox->ItemIndex(), 0);
     // The rest comes from the controls, which still showed Width's type and choice.
     EXPECT_EQ(Stored(0), (Property{"color", "Integer", "Fcolor", "Fcolor", "", false}));
@@ -302,7 +292,7 @@ TEST_F(PropertyEditing, AddInsertsAtTheSortedPlaceSelectsItAndLeavesTheNameSelec
         QTest::keyClicks(MainForm->CProp, c.name);
         ASSERT_EQ(MainForm->CProp->Text(), c.name);
         Click(MainForm->PAdd);
-        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_EQ(ListedLabels(), c.listed);
         EXPECT_EQ(MainForm->PBox->ItemIndex(), c.selected);
         EXPECT_TRUE(MainForm->PRemove->Enabled());
         EXPECT_TRUE(MainForm->CProp->hasFocus());
@@ -355,7 +345,7 @@ TEST_P(EnterKey, PressesAddUnlessOnRemoveInTheCommentOrWithAModifier)
     focus->setFocus();
     ASSERT_TRUE(focus->hasFocus());
     QTest::keyClick(focus, GetParam().key, GetParam().modifiers);
-    EXPECT_EQ(Listed(), GetParam().listed);
+    EXPECT_EQ(ListedLabels(), GetParam().listed);
     EXPECT_EQ(MainForm->CComment->Text(), GetParam().comment);
 }
 
@@ -380,7 +370,7 @@ TEST_F(PropertyEditing, AddWithTheClassNameEmptiedStoresTheEntryThenReportsTheFo
     {
         ModalDriver driver({ModalDriver::Then(
             [&](QWidget*) {
-                atTheReport = {Listed(), MainForm->PBox->ItemIndex(), MainForm->PRemove->Enabled()};
+                atTheReport = {ListedLabels(), MainForm->PBox->ItemIndex(), MainForm->PRemove->Enabled()};
             },
             ModalDriver::Click("OK"))});
         Click(MainForm->PAdd);
@@ -411,7 +401,7 @@ TEST_F(PropertyEditing, RemoveDeletesTheSelectedEntryEvenWhileTheNameBoxShowsAno
     ASSERT_EQ(MainForm->PBox->ItemIndex(), 0);
 
     Click(MainForm->PRemove);
-    EXPECT_EQ(Listed(), std::vector<std::string>{"Width"});
+    EXPECT_EQ(ListedLabels(), std::vector<std::string>{"Width"});
     // The type and the choice stay as the load of Color left them.
     EXPECT_EQ(Shown(), (Property{"", "TColor", "", "", "", true}));
     EXPECT_EQ(MainForm->PBox->ItemIndex(), -1);
@@ -427,11 +417,11 @@ TEST_F(PropertyEditing, RemoveAfterNewRemovesNothingAndDisablesItself)
         Click(MainForm->NewBtn);
         ASSERT_EQ(driver.Seen().size(), 1u);
     }
-    ASSERT_TRUE(Listed().empty());
+    ASSERT_TRUE(ListedLabels().empty());
     ASSERT_TRUE(MainForm->PRemove->Enabled());
 
     Click(MainForm->PRemove);
-    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(ListedLabels().empty());
     EXPECT_FALSE(MainForm->PRemove->Enabled());
     EXPECT_EQ(Shown(), (Property{"", "TColor", "", "", "", true}));
 }
@@ -490,7 +480,7 @@ TEST_F(PropertyEditing, AnEntryChosenByKeyboardIsLoadedTheFirstOneToo)
         EXPECT_EQ(AllStored(), (std::vector<Property>{Color, Width}));
     }
     Click(MainForm->PRemove);
-    EXPECT_EQ(Listed(), std::vector<std::string>{"Width"});
+    EXPECT_EQ(ListedLabels(), std::vector<std::string>{"Width"});
     EXPECT_EQ(AllStored(), std::vector<Property>{Width});
 }
 

@@ -115,15 +115,6 @@ std::vector<std::string> ComboEntries(Control control)
     return entries;
 }
 
-std::vector<std::string> ListedLabels()
-{
-    std::vector<std::string> labels;
-    const QAbstractItemModel* model = MainForm->PBox->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        labels.push_back(model->index(row, 0).data().toString().toStdString());
-    return labels;
-}
-
 // The keys of section Lists, as the file holds them now.
 std::map<std::string, std::string> StoredLists(const std::string& path)
 {

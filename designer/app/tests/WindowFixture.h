@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 // One run of the designer; Start may follow Stop to start it over.
 class RunningDesigner {
@@ -57,6 +59,16 @@ private:
     torwick::testing::ScratchConfiguration configuration_;
     RunningDesigner designer_;
 };
+
+// The labels PBox shows, top to bottom.
+inline std::vector<std::string> ListedLabels()
+{
+    std::vector<std::string> labels;
+    const QAbstractItemModel* model = MainForm->PBox->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        labels.push_back(model->index(row, 0).data().toString().toStdString());
+    return labels;
+}
 
 // A label shown grows to the width its caption needs in the screen's font; nothing narrower.
 inline int ShownLabelWidth(const QLabel& label, int layoutWidth)
