@@ -3,6 +3,8 @@
 #include "TextFile.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <span>
 
@@ -14,24 +16,31 @@ namespace {
 constexpr char LF[] = "\n";
 constexpr char LineEnd[] = "\r\n";
 
-// Writes rows, each composed straight into the file's buffer in a window of a short text's
-// size, and so cut at 255 bytes. The writer keeps its own place in the buffer, so that a row
-// costs one look at the room left.
+// Writes rows, each composed straight into the file's buffer and cut at 255 bytes like any
+// short text. The room is looked at once for a group of rows (MakeRoom), not for each row;
+// the writer keeps its own place in the buffer.
 class RowWriter {
 public:
+    // The most a row takes: a short text and its line end.
+    static constexpr std::size_t RowBytes = ShortString::MaxLength + 2;
+
     explicit RowWriter(vcl::TextFileWriter& file) : file_(file) {}
 
-    template <typename... Pieces> void Row(const Pieces&... pieces)
+    // Room for the next `rows` rows, each counted as a whole row, a piece too.
+    void MakeRoom(std::size_t rows)
     {
-        char* const at = Compose(Window(ShortString::MaxLength + Size(LineEnd)), pieces...);
-        at_ = Copy(at, LineEnd);
+        const std::size_t length = rows * RowBytes;
+        if (static_cast<std::size_t>(end_ - at_) >= length) return;
+        file_.Commit(static_cast<std::size_t>(at_ - begin_));
+        const std::span<char> room = file_.Room(length);
+        begin_ = at_ = room.data();
+        end_ = room.data() + room.size();
     }
 
+    template <typename... Pieces> void Row(const Pieces&... pieces) { at_ = Copy(Compose(View(pieces)...), LineEnd); }
+
     // A part of a row, cut on its own; the row goes on with the next part.
-    template <typename... Pieces> void Piece(const Pieces&... pieces)
-    {
-        at_ = Compose(Window(ShortString::MaxLength), pieces...);
-    }
+    template <typename... Pieces> void Piece(const Pieces&... pieces) { at_ = Compose(View(pieces)...); }
 
     void Close()
     {
@@ -40,23 +49,17 @@ public:
     }
 
 private:
-    char* Window(std::size_t length)
-    {
-        if (static_cast<std::size_t>(end_ - at_) < length) {
-            file_.Commit(static_cast<std::size_t>(at_ - begin_));
-            const std::span<char> room = file_.Room(length);
-            begin_ = at_ = room.data();
-            end_ = room.data() + room.size();
-        }
-        return at_;
-    }
+    // Values are read once, before any byte is written (a byte written may be any object's).
+    template <std::size_t Bytes> static const char (&View(const char (&fixed)[Bytes]))[Bytes] { return fixed; }
+    static std::string_view View(std::string_view value) { return value; }
 
     // A text that fits whole, as nearly every one does, is copied without a check per piece.
     // Gives the end of what was composed.
-    template <typename... Pieces> static char* Compose(char* window, const Pieces&... pieces)
+    template <typename... Pieces> char* Compose(const Pieces&... pieces)
     {
-        if ((Size(pieces) + ...) > ShortString::MaxLength) return ComposeCut(window, pieces...);
-        char* at = window;
+        assert(static_cast<std::size_t>(end_ - at_) >= RowBytes && "MakeRoom before the rows");
+        if ((Size(pieces) + ...) > ShortString::MaxLength) return ComposeCut(at_, pieces...);
+        char* at = at_;
         ((at = Copy(at, pieces)), ...);
         return at;
     }
@@ -105,10 +108,30 @@ private:
     }
 
     vcl::TextFileWriter& file_;
-    char* begin_ = nullptr;  // of the window taken from the file's buffer
+    char* begin_ = nullptr;  // of the room taken from the file's buffer
     char* at_ = nullptr;
     char* end_ = nullptr;
 };
+
+// Equal bytes, compared in words as RowWriter copies them: the names compared are short, and
+// a call to memcmp would cost more than the comparison.
+bool SameBytes(const char* a, const char* b, std::size_t size)
+{
+    const auto word = [](const char* at, std::size_t bytes) {
+        std::uint64_t value = 0;
+        std::memcpy(&value, at, bytes);
+        return value;
+    };
+    if (size >= 8) {
+        for (std::size_t done = 0; done + 8 < size; done += 8)
+            if (word(a + done, 8) != word(b + done, 8)) return false;
+        return word(a + size - 8, 8) == word(b + size - 8, 8);
+    }
+    if (size >= 4) return word(a, 4) == word(b, 4) && word(a + size - 4, 4) == word(b + size - 4, 4);
+    for (std::size_t i = 0; i < size; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 
 // An accessor is a method unless it names the storage field "F" + name (cut at
 // 255 bytes like any composed text), letter case included.
@@ -116,7 +139,7 @@ bool NamesTheField(std::string_view accessor, std::string_view name)
 {
     const std::size_t fieldLength = std::min(name.size() + 1, ShortString::MaxLength);
     return accessor.size() == fieldLength && accessor[0] == 'F' &&
-        accessor.substr(1) == name.substr(0, fieldLength - 1);
+        SameBytes(accessor.data() + 1, name.data(), fieldLength - 1);
 }
 
 bool NeedsReader(const TPropVals& property)
@@ -138,9 +161,16 @@ void WriteDeclaration(RowWriter& out, const TPropVals& property)
     out.Row(";");
 }
 
-template <typename Visit> void ForEachProperty(const PropertyList& list, Visit visit)
+// At most four pieces and the row they end.
+constexpr std::size_t DeclarationRows = 5;
+
+// Visits every property in list order, with room for `rows` rows made before each.
+template <typename Visit> void ForEachProperty(RowWriter& out, const PropertyList& list, std::size_t rows, Visit visit)
 {
-    for (const PropertyEntry& entry : list.Entries()) visit(entry.Values);
+    for (const PropertyEntry& entry : list.Entries()) {
+        out.MakeRoom(rows);
+        visit(entry.Values);
+    }
 }
 
 }  // namespace
@@ -159,6 +189,7 @@ void WriteComponentUnit(const std::string& path, const ComponentDefinition& defi
     const ShortString& name = definition.ClassName;
     const PropertyList& properties = definition.Properties;
 
+    out.MakeRoom(8);
     out.Row("Unit ", UnitNameOf(path), ";", LF);
     if (!definition.Comment.Empty()) out.Row("{", definition.Comment, "}", LF);
     out.Row("interface", LF);
@@ -167,20 +198,24 @@ void WriteComponentUnit(const std::string& path, const ComponentDefinition& defi
     out.Row("type");
     out.Row(name, "= class(", definition.BaseClass, ")");
     out.Row("private");
-    ForEachProperty(properties, [&](const TPropVals& p) { out.Row("  F", p.PropName, ":", p.PropTypeName, ";"); });
-    ForEachProperty(properties, [&](const TPropVals& p) {
+    ForEachProperty(
+        out, properties, 1, [&](const TPropVals& p) { out.Row("  F", p.PropName, ":", p.PropTypeName, ";"); });
+    ForEachProperty(out, properties, 2, [&](const TPropVals& p) {
         if (NeedsReader(p)) out.Row("  function ", p.ReadSpec, " : ", p.PropTypeName, ";");
         if (NeedsWriter(p)) out.Row("  procedure ", p.WriteSpec, "( const Value : ", p.PropTypeName, ");");
     });
+    out.MakeRoom(2);
     out.Row(LF, "public");
     out.Row("  constructor Create(AOwner : TComponent); override;");
-    ForEachProperty(properties, [&](const TPropVals& p) {
+    ForEachProperty(out, properties, DeclarationRows, [&](const TPropVals& p) {
         if (!p.IsPublished) WriteDeclaration(out, p);
     });
+    out.MakeRoom(1);
     out.Row(LF, "published");
-    ForEachProperty(properties, [&](const TPropVals& p) {
+    ForEachProperty(out, properties, DeclarationRows, [&](const TPropVals& p) {
         if (p.IsPublished) WriteDeclaration(out, p);
     });
+    out.MakeRoom(10);
     out.Row("end;");
     out.Row(LF, "procedure Register;", LF);
     out.Row("implementation");
@@ -191,12 +226,13 @@ void WriteComponentUnit(const std::string& path, const ComponentDefinition& defi
     out.Row(LF, "constructor ", name, ".Create(AOwner:TComponent);");
     out.Row("begin");
     out.Row("  inherited Create(AOwner);");
-    ForEachProperty(properties, [&](const TPropVals& p) {
+    ForEachProperty(out, properties, 1, [&](const TPropVals& p) {
         if (!p.DefaultValue.Empty()) out.Row("   ", p.PropName, ":=", p.DefaultValue, ";");
     });
+    out.MakeRoom(2);
     out.Row("  { your code here }");
     out.Row("end;");
-    ForEachProperty(properties, [&](const TPropVals& p) {
+    ForEachProperty(out, properties, 8, [&](const TPropVals& p) {
         if (NeedsReader(p)) {
             out.Row(LF, "function ", name, ".", p.ReadSpec, " : ", p.PropTypeName, ";");
             out.Row("begin");
@@ -210,6 +246,7 @@ void WriteComponentUnit(const std::string& path, const ComponentDefinition& defi
             out.Row("end;");
         }
     });
+    out.MakeRoom(1);
     out.Row(LF, "end.");
     out.Close();
 }

@@ -25,10 +25,13 @@ FileDescriptor OpenWithoutWaiting(const std::string& path, int flags, mode_t mod
     return FileDescriptor(fd);
 }
 
-int WriteAll(int fd, std::string_view bytes)
+namespace {
+
+// Writes every byte through write, which takes what it can and gives how much that was.
+template <typename Write> int WriteEvery(std::string_view bytes, Write write)
 {
     while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t put = write(bytes);
         if (put < 0 && errno == EINTR) continue;
         if (put < 0) return errno;
         // Only files and devices are written here (the text file refuses FIFOs and sockets), so one that
@@ -37,6 +40,25 @@ int WriteAll(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<std::size_t>(put));
     }
     return 0;
+}
+
+}  // namespace
+
+int WriteAll(int fd, std::string_view bytes)
+{
+    return WriteEvery(
+        bytes, [fd](std::string_view rest) { return ::write(fd, rest.data(), rest.size()); });
+}
+
+int WriteAllAt(int fd, std::string_view bytes, off_t& offset)
+{
+    return WriteEvery(
+        bytes,
+        [fd, &offset](std::string_view rest) {
+            const ssize_t put = ::pwrite(fd, rest.data(), rest.size(), offset);
+            if (put > 0) offset += put;
+            return put;
+        });
 }
 
 ReadOutcome ReadBounded(int fd, std::string& text, std::size_t limit)

@@ -46,6 +46,9 @@ FileDescriptor OpenWithoutWaiting(const std::string& path, int flags, mode_t mod
 
 // Writes every byte. A write that takes nothing and reports no error meets a full device: ENOSPC.
 int WriteAll(int fd, std::string_view bytes);
+// The same at a place in the file, moved on by what was written. A pipe, a socket or a terminal
+// has no places: ESPIPE, and nothing is written.
+int WriteAllAt(int fd, std::string_view bytes, off_t& offset);
 
 enum class ReadOutcome { Failed, Whole, Cut };
 

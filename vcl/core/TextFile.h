@@ -9,6 +9,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include <sys/types.h>
 
 namespace vcl {
 
@@ -39,8 +42,12 @@ public:
 
 private:
     void Flush();
+    int Put(std::string_view bytes);
+    int RefusalOfOpened() const;
 
     posix::FileDescriptor file_;
+    off_t placed_ = 0;      // bytes written at their place
+    bool inOrder_ = false;  // a terminal: written without places
     std::size_t used_ = 0;
     std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(BufferSize);
 };

@@ -4,6 +4,7 @@
 
 #include "Exceptions.h"
 #include "StartedProgram.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vcl::posix;
+using torwick::testing::FileBytes;
 
 TEST(FileErrors, EachCodeOfTheSystemHasItsMessage)
 {
@@ -177,10 +179,28 @@ TEST_F(FileDescriptorTest, WriteAllReportsWhatEndedTheWrite)
                 return WriteAll(ends[1], bytes);
             },
             EAGAIN},
+        {"regular file, at a place",
+            [&] {
+                const FileDescriptor file = OpenWithoutWaiting(dir / "placed", O_WRONLY | O_CREAT, 0600);
+                off_t offset = 0;
+                const int first = WriteAllAt(file.Get(), bytes, offset);
+                const int second = WriteAllAt(file.Get(), "end", offset);
+                return first || second ? first + second : static_cast<int>(offset);
+            },
+            200'003},
+        {"pipe, which has no places",
+            [&] {
+                int ends[2];
+                if (::pipe2(ends, O_NONBLOCK) != 0) return -1;
+                off_t offset = 0;
+                return WriteAllAt(ends[1], bytes, offset);
+            },
+            ESPIPE},
     };
     for (const Case& c : cases) EXPECT_EQ(InChild(c.write), c.expected) << c.what;
     std::error_code ignored;
     EXPECT_EQ(fs::file_size(dir / "whole", ignored), bytes.size());
+    EXPECT_EQ(FileBytes(dir / "placed"), bytes + "end");
 }
 
 TEST_F(FileDescriptorTest, ReadBoundedTellsAWholeFileFromALongerOne)

@@ -1,0 +1,152 @@
+// The text file whose name changes between the look before the open and the open itself: this
+// program's stat() puts another kind of file at the name right after it has looked, as another
+// program could. Whatever the open then finds, no FIFO gets a byte and the error is reported.
+
+#include "TextFile.h"
+
+#include "Exceptions.h"
+#include "StartedProgram.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using torwick::testing::OpenDescriptorCount;
+
+// What takes the name's place once it has been looked at; none when empty.
+std::string swappedName;
+std::function<void()> swapIn;
+
+}  // namespace
+
+// The C library's stat for the whole program, which swaps once when told to.
+extern "C" int stat(const char* path, struct stat* status) noexcept
+{
+    const int result = static_cast<int>(::syscall(SYS_newfstatat, AT_FDCWD, path, status, 0));
+    if (!swappedName.empty() && swappedName == path) {
+        swappedName.clear();
+        swapIn();
+    }
+    return result;
+}
+
+namespace {
+
+class TextFileSwapTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(::mkdtemp(dir_.data()), nullptr); }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+    std::string dir_ = "/tmp/vcl_text_swap_XXXXXX";
+};
+
+// Writes text to path, with replace run once stat has looked at it: "" when it succeeded, else
+// the step that failed with the error's code.
+std::string WriteSwapped(const std::string& path, std::size_t size, const std::function<void()>& replace)
+{
+    swappedName = path;
+    swapIn = replace;
+    std::string told;
+    std::string step = "open";
+    try {
+        vcl::TextFileWriter file(path);
+        step = "close";
+        const std::string text(size, 'x');
+        text.copy(file.Room(size).data(), size);
+        file.Commit(size);
+        file.Close();
+    } catch (const vcl::EInOutError& error) {
+        told = step + " " + std::to_string(error.Code);
+    }
+    if (!swappedName.empty()) told += " (the name was never looked at)";
+    return told;
+}
+
+}  // namespace
+
+TEST_F(TextFileSwapTest, WhatTheOpenFindsInPlaceOfTheFileIsRefusedOrWrittenAsItsKindIs)
+{
+    struct Case {
+        const char* what;
+        std::size_t size;
+        std::function<void(const std::string&)> replace;  // given the name
+        std::string told;
+    };
+    const auto byFifo = [](const std::string& name) {
+        fs::remove(name);
+        ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+    };
+    const std::string refused = std::to_string(ENXIO);
+    const Case cases[] = {
+        {"a FIFO with a reader", 975, byFifo, "close " + refused},
+        {"a FIFO with a reader, nothing to write", 0, byFifo, "close " + refused},
+        {"a directory", 975,
+            [](const std::string& name) {
+                fs::remove(name);
+                fs::create_directory(name);
+            },
+            "open 5"},
+        {"a socket", 975,
+            [](const std::string& name) {
+                fs::remove(name);
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_un address{};
+                address.sun_family = AF_UNIX;
+                name.copy(address.sun_path, sizeof address.sun_path - 1);
+                EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+                ::close(fd);  // the socket file stays
+            },
+            "open " + refused},
+        {"another regular file", 975,
+            [](const std::string& name) {
+                fs::remove(name);
+                std::ofstream(name) << "another";
+            },
+            "975 bytes"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = Path("UNIT1.PAS");
+        std::ofstream(name) << "old unit";
+        const std::optional<std::string> told = torwick::testing::ReportFromChild(
+            [&] {
+                const std::size_t descriptors = OpenDescriptorCount();
+                int reader = -1;
+                const std::string result = WriteSwapped(name, c.size, [&] {
+                    c.replace(name);
+                    // Opened by the test before the writer, which then would not wait for a reader.
+                    if (fs::is_fifo(name)) reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                });
+                char byte = 0;
+                const bool fed = reader >= 0 && ::read(reader, &byte, 1) > 0;
+                if (reader >= 0) ::close(reader);
+                const bool leaked = OpenDescriptorCount() != descriptors;
+                std::error_code noFile;
+                const auto size = fs::is_regular_file(name) ? fs::file_size(name, noFile) : 0;
+                return result + (fed ? " (the FIFO got bytes)" : "") + (size ? std::to_string(size) + " bytes" : "") +
+                    (leaked ? " (a descriptor left open)" : "");
+            },
+            std::chrono::seconds(60));
+        ASSERT_TRUE(told) << c.what << ": the write did not end";
+        EXPECT_EQ(*told, c.told) << c.what;
+        fs::remove_all(name);
+    }
+}
