@@ -5,18 +5,64 @@
 #include "Sdimain.h"
 
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+
+#include <vector>
 
 namespace {
 
-// The window's own icon (_NET_WM_ICON) at every size a window manager or panel shows, each drawn
-// from the grid, none scaled by the desktop.
-QIcon ProgramIcon()
-{
-    QIcon icon(QStringLiteral(":/torwick/ProgramIcon.xpm"));
-    for (const int size : {16, 22, 24, 48, 64, 128})
-        icon.addFile(QStringLiteral(":/torwick/ProgramIcon-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
+// The program's icon, a picture drawn for each size. Each is read only when the window system
+// first asks for its size: X11 takes every size as the window is made, others take none.
+class DrawnIconEngine final : public QIconEngine {
+public:
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return Best(size).size; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const Picture& picture : pictures_) sizes.append(picture.size);
+        return sizes;
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        Picture& picture = Best(size);
+        if (picture.pixmap.isNull()) picture.pixmap = QPixmap(picture.file);
+        if (picture.size == size) return picture.pixmap;
+        return picture.pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    void paint(QPainter* painter, const QRect& place, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(place, pixmap(place.size(), mode, state));
+    }
+    QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+
+private:
+    struct Picture {
+        QSize size;
+        QString file;
+        QPixmap pixmap;  // null until asked for
+    };
+
+    // The picture of that size, else the smallest larger one, else the largest.
+    Picture& Best(const QSize& size)
+    {
+        for (Picture& picture : pictures_)
+            if (picture.size.width() >= size.width() && picture.size.height() >= size.height()) return picture;
+        return pictures_.back();
+    }
+
+    // Smallest first.
+    std::vector<Picture> pictures_ = [] {
+        std::vector<Picture> pictures;
+        for (const int size : {16, 22, 24, 32, 48, 64, 128}) {
+            const QString file = size == 32 ? QStringLiteral(":/torwick/ProgramIcon.xpm")
+                                            : QStringLiteral(":/torwick/ProgramIcon-%1.png").arg(size);
+            pictures.push_back({QSize(size, size), file, {}});
+        }
+        return pictures;
+    }();
+};
 
 }  // namespace
 
@@ -24,6 +70,6 @@ void StartDesigner()
 {
     vcl::Application->SetTitle("Kelvane");
     vcl::Application->CreateForm(MainForm);
-    MainForm->setWindowIcon(ProgramIcon());
+    MainForm->setWindowIcon(QIcon(new DrawnIconEngine));
     vcl::Application->CreateForm(AboutBox);
 }

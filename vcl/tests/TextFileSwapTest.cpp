@@ -2,11 +2,10 @@
 // program's stat() puts another kind of file at the name right after it has looked, as another
 // program could. Whatever the open then finds, no FIFO gets a byte and the error is reported.
 
-#include "TextFile.h"
-
 #include "Exceptions.h"
 #include "StartedProgram.h"
 #include "TestFiles.h"
+#include "TextFile.h"
 
 #include <gtest/gtest.h>
 
