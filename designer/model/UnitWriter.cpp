@@ -17,8 +17,9 @@ constexpr char LF[] = "\n";
 constexpr char LineEnd[] = "\r\n";
 
 // Writes rows, each composed straight into the file's buffer and cut at 255 bytes like any
-// short text. The room is looked at once for a group of rows (MakeRoom), not for each row;
-// the writer keeps its own place in the buffer.
+// short text. The room is looked at once for a group of rows (MakeRoom), not for each row; a
+// group of more rows than it made room for stops a checked build. The writer keeps its own
+// place in the buffer.
 class RowWriter {
 public:
     // The most a row takes: a short text and its line end.
@@ -29,6 +30,7 @@ public:
     // Room for the next `rows` rows, each counted as a whole row, a piece too.
     void MakeRoom(std::size_t rows)
     {
+        covered_ = rows;
         const std::size_t length = rows * RowBytes;
         if (static_cast<std::size_t>(end_ - at_) >= length) return;
         file_.Commit(static_cast<std::size_t>(at_ - begin_));
@@ -57,7 +59,8 @@ private:
     // Gives the end of what was composed.
     template <typename... Pieces> char* Compose(const Pieces&... pieces)
     {
-        assert(static_cast<std::size_t>(end_ - at_) >= RowBytes && "MakeRoom before the rows");
+        assert(covered_ > 0 && "more rows than MakeRoom made room for");
+        --covered_;
         if ((Size(pieces) + ...) > ShortString::MaxLength) return ComposeCut(at_, pieces...);
         char* at = at_;
         ((at = Copy(at, pieces)), ...);
@@ -111,6 +114,7 @@ private:
     char* begin_ = nullptr;  // of the room taken from the file's buffer
     char* at_ = nullptr;
     char* end_ = nullptr;
+    std::size_t covered_ = 0;  // rows and pieces the room still holds
 };
 
 // Equal bytes, compared in words as RowWriter copies them: the names compared are short, and

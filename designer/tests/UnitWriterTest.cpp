@@ -416,10 +416,13 @@ std::string FirstDifference(const std::string& a, const std::string& b)
 
 }  // namespace
 
-// A window that finds one byte less room than it may fill before the buffer ends must flush
-// first: a row of 255 bytes and its line end, or a declaration piece of 255 bytes, composed at
-// exactly that place and compared with the bytes composed here. A window of less reserved room
-// overruns the buffer, which the sanitized build reports and the bytes of the file show.
+// Rows of 255 bytes and their line ends, or declaration pieces of 255 bytes, placed so that one
+// begins one byte short of the room it may fill before the buffer ends, compared with the bytes
+// composed here. The writer makes room once for each property's rows: in the field pass that is
+// one full row, so the writer must write out what it has first, or overrun the buffer, which the
+// sanitized build reports and the bytes of the file show; in the published pass the room is five
+// rows', and the end of the buffer falls inside it. (A property's rows beyond the room made for
+// them stop the sanitized build at once: the writer counts them.)
 TEST_F(UnitWriterTest, AWindowThatMeetsTheEndOfTheBufferIsWrittenWhole)
 {
     constexpr std::size_t BufferEnd = vcl::TextFileWriter::BufferSize;
