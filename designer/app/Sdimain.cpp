@@ -98,7 +98,7 @@ void TMainForm::ShowHint(TObject*) { StatusBar->SetCaption(Application->Hint());
 
 void TMainForm::ResetComponent()
 {
-    const torwick::ComponentDefinition afterReset;
+    const torwick::ComponentHeader afterReset;
     CName->SetText(afterReset.ClassName);
     CBase->SetText(afterReset.BaseClass);
     CGroup->SetText(afterReset.PalettePage);
@@ -116,7 +116,7 @@ void TMainForm::New1Click(TObject*)
 void TMainForm::SaveItemClick(TObject*)
 {
     if (!SaveDialog->Execute()) return;
-    torwick::WriteComponentUnit(SaveDialog->FileName(), Definition());
+    torwick::WriteComponentUnit(SaveDialog->FileName(), Header(), properties_);
 }
 
 void TMainForm::ExitItemClick(TObject*) { Close(); }
@@ -128,13 +128,9 @@ void TMainForm::FormClose(TObject*, TCloseAction& Action)
 
 void TMainForm::About1Click(TObject*) { AboutBox->ShowModal(); }
 
-torwick::ComponentDefinition TMainForm::Definition() const
+torwick::ComponentHeader TMainForm::Header() const
 {
-    torwick::ComponentDefinition definition{
-        CName->Text(), CBase->Text(), CGroup->Text(), CComment->Text(), properties_};
-    // PBox follows the window's list, not this copy.
-    definition.Properties.SetObserver(nullptr);
-    return definition;
+    return {CName->Text(), CBase->Text(), CGroup->Text(), CComment->Text()};
 }
 
 // ---- Property editing ---------------------------------------------------------------------------

@@ -90,9 +90,8 @@ public:
     const torwick::PropertyList& Properties() const { return properties_; }
 
 private:
-    // The definition as it stands, for the writer: the header values read from their controls now,
-    // and a copy of the property list.
-    torwick::ComponentDefinition Definition() const;
+    // The header values as their controls hold them now, for the writer.
+    torwick::ComponentHeader Header() const;
     void EmptyPropertyBoxes();
 
     torwick::PropertyList properties_;

@@ -17,7 +17,8 @@ namespace {
 // first asks for its size: X11 takes every size as the window is made, others take none.
 class DrawnIconEngine final : public QIconEngine {
 public:
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return Best(size).size; }
+    // Never larger than asked for, as Qt's own icons: a larger picture is scaled down to fit.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return Best(size).size.boundedTo(size); }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
         QList<QSize> sizes;
@@ -28,8 +29,9 @@ public:
     {
         Picture& picture = Best(size);
         if (picture.pixmap.isNull()) picture.pixmap = QPixmap(picture.file);
-        if (picture.size == size) return picture.pixmap;
-        return picture.pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QSize fitted = picture.size.boundedTo(size);
+        if (fitted == picture.size) return picture.pixmap;
+        return picture.pixmap.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     void paint(QPainter* painter, const QRect& place, QIcon::Mode mode, QIcon::State state) override
     {

@@ -69,11 +69,15 @@ private:
     PropertyListObserver* observer_ = nullptr;
 };
 
-struct ComponentDefinition {
+// The four header values of a component.
+struct ComponentHeader {
     ShortString ClassName;
     ShortString BaseClass = "TComponent";
     ShortString PalettePage = "Samples";
     ShortString Comment;
+};
+
+struct ComponentDefinition : ComponentHeader {
     PropertyList Properties;
 };
 

@@ -186,21 +186,20 @@ std::string_view UnitNameOf(std::string_view path)
     return name.substr(0, name.find('.'));
 }
 
-void WriteComponentUnit(const std::string& path, const ComponentDefinition& definition)
+void WriteComponentUnit(const std::string& path, const ComponentHeader& header, const PropertyList& properties)
 {
     vcl::TextFileWriter file(path);
     RowWriter out(file);
-    const ShortString& name = definition.ClassName;
-    const PropertyList& properties = definition.Properties;
+    const ShortString& name = header.ClassName;
 
     out.MakeRoom(8);
     out.Row("Unit ", UnitNameOf(path), ";", LF);
-    if (!definition.Comment.Empty()) out.Row("{", definition.Comment, "}", LF);
+    if (!header.Comment.Empty()) out.Row("{", header.Comment, "}", LF);
     out.Row("interface", LF);
     out.Row("uses SysUtils, WinTypes, WinProcs, Messages, Classes,");
     out.Row("     Graphics, Controls, Forms, Dialogs, StdCtrls;", LF);
     out.Row("type");
-    out.Row(name, "= class(", definition.BaseClass, ")");
+    out.Row(name, "= class(", header.BaseClass, ")");
     out.Row("private");
     ForEachProperty(
         out, properties, 1, [&](const TPropVals& p) { out.Row("  F", p.PropName, ":", p.PropTypeName, ";"); });
@@ -225,7 +224,7 @@ void WriteComponentUnit(const std::string& path, const ComponentDefinition& defi
     out.Row("implementation");
     out.Row(LF, "procedure Register;");
     out.Row("begin");
-    out.Row("  RegisterComponents('", definition.PalettePage, "',[", name, "]);");
+    out.Row("  RegisterComponents('", header.PalettePage, "',[", name, "]);");
     out.Row("end;");
     out.Row(LF, "constructor ", name, ".Create(AOwner:TComponent);");
     out.Row("begin");

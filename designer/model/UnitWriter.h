@@ -11,8 +11,12 @@ namespace torwick {
 // What follows the last "/", "\" or ":" of the path, up to its first ".".
 std::string_view UnitNameOf(std::string_view path);
 
-// Writes the definition as an Object Pascal unit at path. A failing file step
+// Writes the component as an Object Pascal unit at path. A failing file step
 // raises vcl::EInOutError; the file then keeps what reached it.
-void WriteComponentUnit(const std::string& path, const ComponentDefinition& definition);
+void WriteComponentUnit(const std::string& path, const ComponentHeader& header, const PropertyList& properties);
+inline void WriteComponentUnit(const std::string& path, const ComponentDefinition& definition)
+{
+    WriteComponentUnit(path, definition, definition.Properties);
+}
 
 }  // namespace torwick

@@ -30,6 +30,12 @@ TEST_F(DesktopMannersTest, TheWindowCarriesTheIconAtEachSizeDrawn)
         EXPECT_EQ(icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
             QImage(drawn).convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
+    // Between the drawn sizes the next larger picture is scaled down; past the largest it stays
+    // as drawn, never larger than asked for.
+    EXPECT_EQ(icon.actualSize(QSize(20, 20)), QSize(20, 20));
+    EXPECT_EQ(icon.pixmap(QSize(20, 20), 1.0).size(), QSize(20, 20));
+    EXPECT_EQ(icon.actualSize(QSize(256, 256)), QSize(128, 128));
+    EXPECT_EQ(icon.pixmap(QSize(256, 256), 1.0).size(), QSize(128, 128));
 }
 
 TEST_F(DesktopMannersTest, TheAboutBoxReadsAsADialogAndTheMainWindowAsAWindow)
