@@ -88,13 +88,7 @@ QString GetLongHint(const QString& hint)
     return bar < 0 ? hint : hint.sliced(bar + 1);
 }
 
-QVariant LayoutSetting(const QObject& object, const char* name)
-{
-    const QList<QByteArray> names = object.dynamicPropertyNames();
-    return names.contains(name) ? object.property(name) : QVariant();
-}
-
-QString HintOf(const QObject& object) { return LayoutSetting(object, "Hint").toString(); }
+QString HintOf(const QObject& object) { return object.property("Hint").toString(); }
 
 QString LongHintAt(const QWidget* widget)
 {
@@ -108,7 +102,7 @@ QString LongHintAt(const QWidget* widget)
 
 void ApplyHint(QWidget& control)
 {
-    const auto showsHint = [](const QWidget* w) { return w && LayoutSetting(*w, "ShowHint").toBool(); };
+    const auto showsHint = [](const QWidget* w) { return w && w->property("ShowHint").toBool(); };
     const QString hint = HintOf(control);
     const bool shown = showsHint(&control) || showsHint(control.parentWidget());
     control.setToolTip(shown ? GetShortHint(hint) : QString());

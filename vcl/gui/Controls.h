@@ -93,11 +93,6 @@ protected:
 QString GetShortHint(const QString& hint);
 QString GetLongHint(const QString& hint);
 
-// A setting the stored layout gave the object (one of its dynamic properties), else an invalid
-// value. Cheaper than QObject::property, which first looks through every property the object's
-// classes declare, when the object has no such setting, as most have none of a given name.
-QVariant LayoutSetting(const QObject& object, const char* name);
-
 // The hint stored on a control or menu item, the layout's "Hint" setting as it gives it.
 QString HintOf(const QObject& object);
 

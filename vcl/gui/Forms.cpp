@@ -49,15 +49,15 @@ bool HasFamily(const QString& name)
 
 void ApplyFont(QWidget& target, const QObject& settings, int dpi)
 {
-    const QVariant height = LayoutSetting(settings, FontHeight);
+    const QVariant height = settings.property(FontHeight);
     if (!height.isValid()) return;
     QFont font = target.font();
     // A family this machine lacks keeps the desktop's own: asking for it would
     // only send the font matcher through its whole fallback list.
-    const QString name = LayoutSetting(settings, FontName).toString();
+    const QString name = settings.property(FontName).toString();
     if (!name.isEmpty() && HasFamily(name)) font.setFamilies({name});
     font.setPixelSize(TForm::Scaled(height.toInt(), dpi));
-    font.setBold(LayoutSetting(settings, FontBold).toBool());
+    font.setBold(settings.property(FontBold).toBool());
     target.setFont(font);
 }
 
