@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -435,7 +434,7 @@ public:
     {
         switch (kind) {
         case QAccessible::Name:
-            return QString(item_->text()).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            return WithoutMnemonic(item_->text());
         case QAccessible::Accelerator:
             if (!item_->shortcut().isEmpty()) return item_->shortcut().toString();
             return QKeySequence::mnemonic(item_->text()).toString(QKeySequence::NativeText);

@@ -2,7 +2,8 @@
 // What assistive technology reads from the layer's controls where Qt's own
 // reading does not fit: a status line as a status line, a combo box by its name,
 // a caption label tied to the control it captions, a radio button by its whole
-// box, and the application by its title.
+// box, a menu item with its long hint as description, a dialog form as a dialog,
+// and the application by its title.
 
 #include <functional>
 #include <string>

@@ -75,15 +75,6 @@ TMemo::TMemo(QWidget* parent) : TWinControl(parent)
 
 ShortString TMemo::Text() const { return ShortString(ToCrLf(EncodeWindows1252(toPlainText()))); }
 
-void TMemo::SetText(std::string_view text)
-{
-    QTextCursor whole(document());
-    whole.select(QTextCursor::Document);
-    const QString taken = Fitting(DecodeWindows1252(FromCrLf(text)), whole);
-    WrapFor(taken);
-    setPlainText(taken);
-}
-
 namespace {
 
 // A line break in whatever form the memo meets it: CR LF, CR, LF, or Qt's paragraph and line
@@ -140,6 +131,14 @@ qsizetype LongestRun(const QString& text)
 constexpr qsizetype LongestWord = ShortString::MaxLength;
 
 }  // namespace
+
+// The text replaces all there is, so the whole room is its own.
+void TMemo::SetText(std::string_view text)
+{
+    const QString taken = FirstHeld(DecodeWindows1252(FromCrLf(text)), MaxLength);
+    WrapFor(taken);
+    setPlainText(taken);
+}
 
 QString TMemo::Fitting(const QString& text, const QTextCursor& replaced) const
 {
