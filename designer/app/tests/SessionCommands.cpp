@@ -189,15 +189,11 @@ Property ShownRecord(const torwick::TPropVals& values)
 
 // ---- The system under test ----------------------------------------------------------------------
 
-SessionWindow::SessionWindow()
-{
-    qputenv("XDG_CONFIG_HOME", configuration_.path().toLocal8Bit());
-    designer_.Start();
-}
+SessionWindow::SessionWindow() { designer_.Start(); }
 
 SessionWindow::~SessionWindow() = default;
 
-std::string SessionWindow::IniPath() const { return QDir(configuration_.path()).filePath("torwick.ini").toStdString(); }
+std::string SessionWindow::IniPath() const { return (configuration_.Config() / "torwick.ini").string(); }
 
 std::string SessionWindow::WriterBytes(const SessionModel& model, const std::string& path) const
 {

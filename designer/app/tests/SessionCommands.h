@@ -3,6 +3,7 @@
 // window's rules, does the same to the real window as a user would (keys and
 // clicks, modal boxes answered by keys), then compares the two.
 
+#include "ScratchConfiguration.h"
 #include "SessionModel.h"
 #include "WindowFixture.h"
 
@@ -29,7 +30,7 @@ public:
     std::string WriterBytes(const SessionModel& model, const std::string& path) const;
 
 private:
-    QTemporaryDir configuration_;
+    torwick::testing::ScratchConfiguration configuration_;
     QTemporaryDir folder_;
     QTemporaryDir scratch_;
     RunningDesigner designer_;

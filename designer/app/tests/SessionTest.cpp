@@ -64,13 +64,13 @@ const std::vector<Sequence> Sequences = {
         {Type("T"), Click(Control::CProp), Type("x"), Enter(), ClickEntry(0), ShiftTab(), ShiftTab(), ShiftTab()}},
     // Seed 1: New disabled the focused PBox; the next box closing gave CName the focus.
     {"NoControlTakesTheFocusWhenABoxCloses", {Type("T"), ShiftTab(), New(true, Way::Menu), New(false, Way::Menu)}},
-    // Seed 28, before clicks were kept to short texts: after Add, "x" typed over the selected "x" of
-    // CProp leaves its text as it was, so no accessor is proposed again (the model had proposed one).
     // A random seed: after Remove nothing is selected, and Tab put the caret on the one entry left,
     // unselected; End, which stays there, must still select it.
     {"EndInTheListSelectsTheEntryTheCaretStaysOn",
         {Type("T"), Click(Control::CProp), Type("x"), Enter(), Type("y"), Enter(), Click(Control::PRemove),
             Click(Control::CProp), Tab(), End()}},
+    // Seed 28, before clicks were kept to short texts: after Add, "x" typed over the selected "x" of
+    // CProp leaves its text as it was, so no accessor is proposed again (the model had proposed one).
     {"TheSameTextTypedOverTheSelectionChangesNothing",
         {Type("Q"), Click(Control::CProp), Type("x"), Click(Control::PWrite), Type("7"), Enter(), Type("x")}},
 };
