@@ -126,12 +126,6 @@ INSTANTIATE_TEST_SUITE_P(EveryHeader, EndToEnd, ::testing::ValuesIn(Headers),
 
 namespace {
 
-std::string FocusedName()
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return focus ? focus->objectName().toStdString() : "no control";
-}
-
 // Keys for the control that has the focus, as the keyboard sends them.
 void Keys(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
 void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})

@@ -176,12 +176,6 @@ TEST_F(WindowTest, AfterABoxIsAnsweredByAClickTheStatusLineShowsTheHintUnderTheB
 
 namespace {
 
-std::string FocusedName()
-{
-    const QWidget* focus = QApplication::focusWidget();
-    return focus ? focus->objectName().toStdString() : "no control";
-}
-
 // From PDefault into the radio pair, and the arrow key: the user's way to Public.
 void ChoosePublicByKeyboard()
 {
@@ -190,12 +184,6 @@ void ChoosePublicByKeyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     ASSERT_TRUE(MainForm->BPublic->Checked());
     ASSERT_EQ(FocusedName(), "BPublic");
-}
-
-void ClickEntry(int position)
-{
-    vcl::TListBox* box = MainForm->PBox;
-    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualRect(box->model()->index(position, 0)).center());
 }
 
 struct TabStopCase {
@@ -228,7 +216,7 @@ const std::vector<TabStopCase> TabStopCases = {
             QTest::keyClicks(MainForm->CProp, "Width");
             ASSERT_NO_FATAL_FAILURE(ChoosePublicByKeyboard());
             QTest::keyClick(MainForm->BPublic, Qt::Key_Return);  // Width, public
-            ClickEntry(0);
+            ClickListedEntry(0);
             ASSERT_EQ(MainForm->CProp->Text(), "Color");
         },
         true},
@@ -241,7 +229,7 @@ const std::vector<TabStopCase> TabStopCases = {
             QTest::keyClicks(MainForm->CProp, "Width");
             QTest::mouseClick(MainForm->BPublish, Qt::LeftButton);
             QTest::mouseClick(MainForm->PAdd, Qt::LeftButton);  // Width, published
-            ClickEntry(0);
+            ClickListedEntry(0);
             ASSERT_EQ(MainForm->CProp->Text(), "Color");
         },
         false},

@@ -69,14 +69,6 @@ void TypeOver(QWidget* box, const std::string& text)
 
 void Click(QWidget* control) { QTest::mouseClick(control, Qt::LeftButton); }
 
-// A click on the entry at position in PBox.
-void ClickEntry(int position)
-{
-    vcl::TListBox* box = MainForm->PBox;
-    const QRect place = box->visualRect(box->model()->index(position, 0));
-    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, place.center());
-}
-
 // Opens the drop-down list with the keyboard and clicks the entry.
 void PickFromList(vcl::TComboBox* box, const QString& entry)
 {
@@ -163,7 +155,7 @@ TEST_F(PropertyEditing, SelectingAnEntryShowsExactlyItsValuesAndLeavesEveryEntry
     };
     for (const Case& c : std::vector<Case>{{0, Color}, {1, Width}, {0, Color}}) {
         SCOPED_TRACE(c.shown.name);
-        ClickEntry(c.position);
+        ClickListedEntry(c.position);
         EXPECT_EQ(MainForm->PBox->ItemIndex(), c.position);
         EXPECT_EQ(Shown(), c.shown);
         EXPECT_EQ(MainForm->BPublic->Checked(), !c.shown.published);
@@ -396,7 +388,7 @@ TEST_F(PropertyEditing, RemoveDeletesTheSelectedEntryEvenWhileTheNameBoxShowsAno
 {
     AddProperty(Color);
     AddProperty(Width);
-    ClickEntry(0);
+    ClickListedEntry(0);
     TypeOver(MainForm->CProp, "Width");
     ASSERT_EQ(MainForm->PBox->ItemIndex(), 0);
 
@@ -438,7 +430,7 @@ TEST_F(PropertyEditing, AddToAFullListReportsItAndLeavesListSelectionAndFocus)
         properties.AddOrReplace(std::move(values));
     }
     ASSERT_EQ(MainForm->PBox->Count(), torwick::PropertyList::Capacity);
-    ClickEntry(0);
+    ClickListedEntry(0);
     TypeOver(MainForm->CProp, "Zoom");
     TypeOver(MainForm->PRead, "GetZoom");
     {
@@ -462,7 +454,7 @@ TEST_F(PropertyEditing, AnEntryChosenByKeyboardIsLoadedTheFirstOneToo)
 {
     AddProperty(Color);
     AddProperty(Width);
-    ClickEntry(1);
+    ClickListedEntry(1);
     ASSERT_TRUE(MainForm->PBox->hasFocus());
     struct Step {
         const char* name;

@@ -70,6 +70,21 @@ inline std::vector<std::string> ListedLabels()
     return labels;
 }
 
+// The name of the control that has the focus; "no control" when none has.
+inline std::string FocusedName()
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName().toStdString() : "no control";
+}
+
+// A click on the entry at position in PBox.
+inline void ClickListedEntry(int position)
+{
+    vcl::TListBox* box = MainForm->PBox;
+    const QRect place = box->visualRect(box->model()->index(position, 0));
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, place.center());
+}
+
 // A label shown grows to the width its caption needs in the screen's font; nothing narrower.
 inline int ShownLabelWidth(const QLabel& label, int layoutWidth)
 {
