@@ -1,5 +1,6 @@
 #pragma once
-// Whole files as tests read them back, and the descriptors a step leaves open.
+// Whole files as tests read them back, the descriptors a step leaves open, and a socket file
+// such as a server leaves.
 
 #include <cstddef>
 #include <filesystem>
@@ -13,5 +14,22 @@ std::string FileBytes(const std::filesystem::path& path);
 
 // How many descriptors this process holds open, as /proc shows them.
 std::size_t OpenDescriptorCount();
+
+// A Unix socket bound to a name in the file system, open for as long as this lives; the socket
+// file stays after it.
+class BoundSocket {
+public:
+    explicit BoundSocket(const std::filesystem::path& path);
+    ~BoundSocket();
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+
+    // Empty when the socket is bound; else why not.
+    const std::string& Failure() const { return failure_; }
+
+private:
+    int fd_ = -1;
+    std::string failure_;
+};
 
 }  // namespace torwick::testing

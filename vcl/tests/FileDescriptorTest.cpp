@@ -107,11 +107,9 @@ TEST_F(FileDescriptorTest, AnOpenNeverWaitsForTheOtherEndOfAFifo)
 // A session leader without a terminal takes the first one it opens, unless told not to.
 TEST_F(FileDescriptorTest, ATerminalOpenedNeverBecomesTheControllingOne)
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const std::string terminal = ::ptsname(master);
+    const torwick::testing::PseudoTerminal pseudoTerminal;
+    ASSERT_EQ(pseudoTerminal.Failure(), "");
+    const std::string& terminal = pseudoTerminal.TerminalName();
     const int got = InChild([&] {
         if (::setsid() < 0) return 3;
         const FileDescriptor opened = OpenWithoutWaiting(terminal, O_RDWR);
@@ -119,7 +117,6 @@ TEST_F(FileDescriptorTest, ATerminalOpenedNeverBecomesTheControllingOne)
         return ::open("/dev/tty", O_RDWR | O_NOCTTY) < 0 ? 0 : 1;
     });
     EXPECT_EQ(got, 0) << "1: it became the controlling terminal, 2: not opened, 3: no session";
-    ::close(master);
 }
 
 TEST_F(FileDescriptorTest, OpensCloseOnExecAndCloseOnce)

@@ -18,10 +18,8 @@
 #include <string>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -107,12 +105,8 @@ TEST_F(TextFileSwapTest, WhatTheOpenFindsInPlaceOfTheFileIsRefusedOrWrittenAsIts
         {"a socket", 975,
             [](const std::string& name) {
                 fs::remove(name);
-                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                sockaddr_un address{};
-                address.sun_family = AF_UNIX;
-                name.copy(address.sun_path, sizeof address.sun_path - 1);
-                EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-                ::close(fd);  // the socket file stays
+                const torwick::testing::BoundSocket socket(name);  // the socket file stays
+                EXPECT_EQ(socket.Failure(), "");
             },
             "open " + refused},
         {"another regular file", 975,

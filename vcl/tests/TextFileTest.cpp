@@ -25,9 +25,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -84,18 +82,6 @@ Outcome WriteInChild(const std::string& path, const std::string& text, const std
     return outcome;
 }
 
-// A socket file at path, as a server leaves one.
-int BindSocket(const std::string& path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
-    ADD_FAILURE() << "cannot bind " << path << ": " << std::strerror(errno);
-    return fd;
-}
-
 // Bytes that show a change anywhere: line ends of both kinds, high bytes, no repeat for long.
 std::string Text(std::size_t size)
 {
@@ -126,7 +112,8 @@ TEST_F(TextFileTest, ReportsFileErrorsByTheirCode)
     // A reader that is there before the write: the writer would not wait, but still refuses it.
     const int reader = ::open(Path("read-fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
-    const int server = BindSocket(Path("socket"));
+    const torwick::testing::BoundSocket server(Path("socket"));
+    ASSERT_EQ(server.Failure(), "");
     struct Case {
         std::string path;
         std::string told;
@@ -158,7 +145,6 @@ TEST_F(TextFileTest, ReportsFileErrorsByTheirCode)
     EXPECT_TRUE(fs::is_fifo(Path("fifo")));
     EXPECT_TRUE(fs::is_socket(Path("socket")));
     ::close(reader);
-    ::close(server);
 }
 
 // A terminal is a device: it gets the bytes, and a write never makes it the program's terminal,
@@ -166,11 +152,10 @@ TEST_F(TextFileTest, ReportsFileErrorsByTheirCode)
 // terminal to an open for writing only; other systems do.)
 TEST_F(TextFileTest, ATerminalGetsTheBytesButDoesNotBecomeTheControllingOne)
 {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const std::string terminal = ::ptsname(master);
+    const torwick::testing::PseudoTerminal pseudoTerminal;
+    ASSERT_EQ(pseudoTerminal.Failure(), "");
+    const int master = pseudoTerminal.Master();
+    const std::string& terminal = pseudoTerminal.TerminalName();
     // Held open, in raw mode so that the bytes arrive unchanged, for the whole test.
     const int held = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(held, 0);
@@ -202,7 +187,6 @@ TEST_F(TextFileTest, ATerminalGetsTheBytesButDoesNotBecomeTheControllingOne)
     }
     EXPECT_EQ(arrived, expected);
     ::close(held);
-    ::close(master);
 }
 
 TEST_F(TextFileTest, ANewFileTakesTheModeTheUmaskLeavesAndAnOldOneKeepsItsOwn)

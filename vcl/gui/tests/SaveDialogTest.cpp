@@ -5,6 +5,8 @@
 
 #include "DropText.h"
 #include "Fixture.h"
+#include "StartedProgram.h"
+#include "TestFiles.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -27,9 +29,7 @@
 #include <memory>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using vcl::TSaveDialog;
@@ -427,66 +427,18 @@ TEST_F(SaveDialog, RefusedNameKeepsTheDialogOpen)
     }
 }
 
-namespace {
-
-// A socket bound to a name in the file system, for as long as it lives.
-class BoundSocket {
-public:
-    explicit BoundSocket(const QString& path) : fd_(::socket(AF_UNIX, SOCK_STREAM, 0))
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(path);
-        if (fd_ < 0 || static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) return;
-        std::copy(name.begin(), name.end(), address.sun_path);
-        bound_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~BoundSocket()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    BoundSocket(const BoundSocket&) = delete;
-    BoundSocket& operator=(const BoundSocket&) = delete;
-    bool Bound() const { return bound_; }
-
-private:
-    int fd_;
-    bool bound_ = false;
-};
-
-// The terminal end of a pseudo-terminal, for as long as it lives.
-class PseudoTerminal {
-public:
-    PseudoTerminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY))
-    {
-        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) path_ = ::ptsname(master_);
-    }
-    ~PseudoTerminal()
-    {
-        if (master_ >= 0) ::close(master_);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-    QString Path() const { return path_; }
-
-private:
-    int master_;
-    QString path_;
-};
-
-}  // namespace
-
 // A name that takes no file is refused before any replace question, with what it is; a device
 // that takes data as a file does is the writer's to answer.
 TEST_F(SaveDialog, ATargetThatTakesNoFileIsRefusedBeforeTheReplaceQuestion)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(InFolder("fifo")).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(InFolder("fifo"), InFolder("to-fifo")));
-    const BoundSocket socket(InFolder("socket"));
-    ASSERT_TRUE(socket.Bound());
-    const PseudoTerminal terminal;
-    ASSERT_FALSE(terminal.Path().isEmpty());
-    const QString terminalName = QFileInfo(terminal.Path()).fileName();
+    const torwick::testing::BoundSocket socket(QFile::encodeName(InFolder("socket")).toStdString());
+    ASSERT_EQ(socket.Failure(), "");
+    const torwick::testing::PseudoTerminal terminal;
+    ASSERT_EQ(terminal.Failure(), "");
+    const QString terminalPath = QString::fromStdString(terminal.TerminalName());
+    const QString terminalName = QFileInfo(terminalPath).fileName();
 
     struct Case {
         QString typed;
@@ -497,7 +449,7 @@ TEST_F(SaveDialog, ATargetThatTakesNoFileIsRefusedBeforeTheReplaceQuestion)
         {"to-fifo", "to-fifo is not a regular file.\nChoose another name."},
         {"socket", "socket is not a regular file.\nChoose another name."},
         {"/dev/tty", "tty is not a regular file.\nChoose another name."},
-        {terminal.Path(), terminalName + " is not a regular file.\nChoose another name."},
+        {terminalPath, terminalName + " is not a regular file.\nChoose another name."},
         {"/dev/full", "full already exists.\nDo you want to replace it?"},
     };
     for (const Case& c : cases) {
