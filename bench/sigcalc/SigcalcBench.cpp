@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -62,9 +63,10 @@ std::string TemporaryPath(const std::string& name)
 {
     const char* directory = std::getenv("TMPDIR");
     std::error_code error;
-    const std::string folder = std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm"
-        : directory != nullptr                                                  ? directory
-                                                                                : "/tmp";
+    const std::string folder = std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0
+        ? "/dev/shm"
+        : directory != nullptr && *directory ? directory
+                                             : "/tmp";
     return folder + "/sigcalc_bench_" + name + "_" + std::to_string(getpid());
 }
 
@@ -109,7 +111,7 @@ RunResult Run(const std::vector<const char*>& argv, const std::string& inputFile
     if (fromChild[1] >= 0) close(fromChild[1]);
     if (spawned != 0) {
         if (fromChild[0] >= 0) close(fromChild[0]);
-        throw std::runtime_error(std::string("cannot start ") + argv[0]);
+        throw std::runtime_error(std::string("cannot start ") + argv[0] + ": " + std::strerror(spawned));
     }
 
     RunResult result;
@@ -141,7 +143,8 @@ struct Workload {
     Workload()
     {
         std::signal(SIGPIPE, SIG_IGN);
-        std::ofstream(scriptFile, std::ios::binary) << MakeScript();
+        if (!(std::ofstream(scriptFile, std::ios::binary) << MakeScript()))
+            throw std::runtime_error("cannot write the script to " + scriptFile);
         std::string output;
         const RunResult run = Run({SIGCALC_PROGRAM, nullptr}, scriptFile, Sink::Pipe, outputFile, &output);
         // Introduction, 68 bytes a message, the node prompt and CR LF after Ctrl+X.

@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -160,14 +159,12 @@ TEST_F(TerminalRunTest, LoneEscapeEndsEntryAfterShortWait)
 
 // The short wait counts from the last byte that came: two Escapes typed together are two
 // Escape keys once it is over, and a key typed after it is a key of its own, not Alt with
-// the second Escape. The pause before that key is the test's own, half as long again as
-// the wait at least.
+// the second Escape. The prompt shows only once the wait is over and both Escapes are taken,
+// so the key typed after it comes after the wait.
 TEST_F(TerminalRunTest, EscapesTypedTogetherAreTwoKeysOnceTheWaitIsOver)
 {
     session.Type("1\x1b\x1b");
-    const auto typed = std::chrono::steady_clock::now();
     EXPECT_EQ(session.ReadUntil(TerminalPrompt), Echo("1") + TerminalPrompt);
-    std::this_thread::sleep_until(typed + std::chrono::milliseconds(150));
     session.Type("5\r7\r");
     EXPECT_EQ(session.ReadUntil(Signature("     96 0060h") + NodePrompt),
         Signature("     28 001Ch") + NodePrompt + Echo("5") + TerminalPrompt + Echo("7") + Signature("     96 0060h") +
