@@ -163,6 +163,10 @@ TEST_F(IniFileSystemTest, AListBehindALinkIsShownAndStoredWithoutABox)
         Entries stored = c.listed;
         stored.push_back("TMyBase");
         EXPECT_EQ(Listed(MainForm->CBase), stored);
+        // What reached the file through the link, as the next start reads it.
+        Stop();
+        ASSERT_NO_FATAL_FAILURE(Start());
+        EXPECT_EQ(Listed(MainForm->CBase), stored);
     }
 }
 
