@@ -264,17 +264,10 @@ void TerminalSession::Type(std::string_view keys) const
 
 std::string TerminalSession::ReadUntil(std::string_view expected)
 {
-    const auto deadline = Clock::now() + Deadline;
-    for (;;) {
-        if (const auto found = unread_.find(expected); found != std::string::npos) {
-            const std::string shown = unread_.substr(0, found + expected.size());
-            unread_.erase(0, shown.size());
-            return shown;
-        }
-        pollfd input{terminal_.Master(), POLLIN, 0};
-        if (poll(&input, 1, MillisecondsLeft(deadline)) <= 0 || !ReadSome(terminal_.Master(), unread_))
-            return std::exchange(unread_, {});
-    }
+    if (!Shows(expected, Deadline)) return std::exchange(unread_, {});
+    const std::string shown = unread_.substr(0, unread_.find(expected) + expected.size());
+    unread_.erase(0, shown.size());
+    return shown;
 }
 
 bool TerminalSession::Shows(std::string_view expected, std::chrono::milliseconds within)
