@@ -1,16 +1,21 @@
 #pragma once
-// Ends the program once the watched window has been painted for the first time.
+// Ends the program once the watched window has been painted for the first time. With
+// TORWICK_FIRST_PAINT set, the window's picture is saved there as PNG first, so that a test can
+// see that two programs paint the same.
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QPixmap>
 #include <QTimer>
+#include <QWidget>
 
+#include <cstdio>
 #include <functional>
 
 class FirstPaint : public QObject {
 public:
-    FirstPaint(QObject& window, std::function<void()> end) : window_(window), end_(std::move(end))
+    FirstPaint(QWidget& window, std::function<void()> end) : window_(window), end_(std::move(end))
     {
         window_.installEventFilter(this);
     }
@@ -21,12 +26,22 @@ protected:
         if (watched == &window_ && event->type() == QEvent::Paint) {
             window_.removeEventFilter(this);
             // After this paint has run to its end.
-            QTimer::singleShot(0, this, end_);
+            QTimer::singleShot(0, this, [this] {
+                SavePicture();
+                end_();
+            });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    QObject& window_;
+    void SavePicture() const
+    {
+        const QString path = qEnvironmentVariable("TORWICK_FIRST_PAINT");
+        if (path.isEmpty()) return;
+        if (!window_.grab().save(path, "PNG")) std::fprintf(stderr, "cannot save %s\n", qPrintable(path));
+    }
+
+    QWidget& window_;
     std::function<void()> end_;
 };

@@ -1,7 +1,9 @@
 // The fair floor: the designer's two stored layouts built by plain Qt (the uic
 // classes over Qt's own widgets, each in a main window), with no layer and no
 // handlers, ended after the first paint. Each is scaled to the screen as the
-// layer scales a form, so that the floor paints what the designer paints.
+// layer scales a form, and its controls are made as the layer makes them where
+// that shows, so that the floor paints what the designer paints, pixel for pixel
+// (the test startup_floor_paints_as_designer compares the two first paints).
 
 #include "ui_AboutBox.h"
 #include "ui_MainForm.h"
@@ -10,9 +12,14 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
+#include <QToolButton>
 
 namespace {
 
@@ -82,6 +89,28 @@ void ScaleToScreen(QMainWindow& window)
     window.layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+// The controls as the layer makes them, where that shows on the screen: its combo boxes are
+// editable and, as the platform's, complete nothing; its labels are as wide as their captions
+// (measured as the layer measures them) and its speed buttons flat.
+void AsTheLayerMakesThem(QMainWindow& window)
+{
+    static QCompleter none;
+    for (QComboBox* box : window.findChildren<QComboBox*>()) {
+        auto* edit = new QLineEdit(box);
+        edit->setCompleter(&none);  // else Qt makes a default completer only to have it taken off
+        box->setLineEdit(edit);
+        box->setCompleter(nullptr);
+        box->setCurrentIndex(-1);
+    }
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        const QMargins margins = label->contentsMargins();
+        const int needed = label->fontMetrics().horizontalAdvance(label->text()) + margins.left() + margins.right() +
+            2 * label->margin();
+        if (!label->wordWrap() && needed > label->width()) label->resize(needed, label->height());
+    }
+    for (QToolButton* button : window.findChildren<QToolButton*>()) button->setAutoRaise(true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -92,12 +121,18 @@ int main(int argc, char** argv)
     ClientAreaFont mainFont(mainWindow);
     mainForm.setupUi(&mainWindow);
     ScaleToScreen(mainWindow);
+    AsTheLayerMakesThem(mainWindow);
+    // What the designer's start puts in its boxes.
+    mainForm.CBase->setEditText(QStringLiteral("TComponent"));
+    mainForm.CGroup->setEditText(QStringLiteral("Samples"));
     QMainWindow aboutWindow;
     Ui::AboutBox aboutBox;
     ClientAreaFont aboutFont(aboutWindow);
     aboutBox.setupUi(&aboutWindow);
     ScaleToScreen(aboutWindow);
     mainWindow.show();
+    // The form's first control has the focus, as the layer gives it when the form is shown.
+    mainWindow.findChild<QWidget*>(mainWindow.property("ActiveControl").toString())->setFocus();
     FirstPaint painted(mainWindow, [] { QCoreApplication::exit(0); });
     return application.exec();
 }
