@@ -2,8 +2,8 @@
 // and waits for it; the time is the wall time from fork to exit, the memory the
 // child's peak resident set as wait4 reports it, and beside the time the CPU time
 // the child used, which a busy machine disturbs less. The designer is set against
-// two floors: a bare main window, and its own two layouts built by plain Qt and
-// scaled to the screen as the layer scales a form (goal: at most 1.03x of that one).
+// two floors: a bare main window, and its own two layouts built by plain Qt, which
+// paint its first picture (goal: at most 1.03x of that one).
 // Medians over the repetitions, which run interleaved so that the machine's
 // load falls on all three alike; the ratios follow the table.
 
