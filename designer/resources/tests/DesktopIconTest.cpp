@@ -1,8 +1,7 @@
 // The desktop icon at every size the package installs shows the 32 x 32 picture: the bitmaps are
-// that picture scaled, the scalable icon renders to it (through librsvg, as desktops and the
-// catalogue tools render it), and the window icon the program compiles in gives it back at 32.
+// that picture scaled, and the scalable icon renders to it (through librsvg, as desktops and the
+// catalogue tools render it). The window's own icon is DesktopMannersTest's.
 #include <QDir>
-#include <QIcon>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -93,7 +92,6 @@ private slots:
     void bitmap();
     void scalable_data();
     void scalable();
-    void windowIcon();
 
 private:
     QImage picture_;
@@ -154,15 +152,6 @@ void DesktopIconTest::scalable()
     const QImage image = loadArgb(output);
     QCOMPARE(image.size(), QSize(size, size));
     const QString found = drawingDifference(image, picture_, outline);
-    QVERIFY2(found.isEmpty(), qPrintable(found));
-}
-
-void DesktopIconTest::windowIcon()
-{
-    // The window's icon is the largest bitmap, compiled in; Qt scales it to what the window manager asks.
-    const QIcon icon(":/torwick/ProgramIcon-256.png");
-    QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
-    const QString found = drawingDifference(icon.pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32), picture_);
     QVERIFY2(found.isEmpty(), qPrintable(found));
 }
 
