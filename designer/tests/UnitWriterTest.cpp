@@ -37,8 +37,9 @@ TPropVals Property(std::string_view name, std::string_view type, std::string_vie
 }
 
 using torwick::testing::BlinkUnit;
+using torwick::testing::ChildReport;
 using torwick::testing::FileBytes;
-using torwick::testing::OpenDescriptorCount;
+using torwick::testing::ReportFromChildCountingDescriptors;
 
 class UnitWriterTest : public ::testing::Test {
 protected:
@@ -260,29 +261,25 @@ struct Outcome {
 Outcome WriteInChild(
     const std::string& path, const ComponentDefinition& definition, const std::function<void()>& setUp = {})
 {
-    std::optional<std::string> report = torwick::testing::ReportFromChild(
+    const std::optional<ChildReport> report = ReportFromChildCountingDescriptors(
         [&] {
-            if (setUp) setUp();
-            const std::size_t descriptors = OpenDescriptorCount();
             std::string told = "0\n";
             try {
                 WriteComponentUnit(path, definition);
             } catch (const vcl::EInOutError& error) {
                 told = std::to_string(error.Code) + "\n" + error.Message();
             }
-            if (OpenDescriptorCount() != descriptors) told.insert(0, "leak ");
             return told;
         },
-        std::chrono::seconds(60));
+        std::chrono::seconds(60), setUp);
     if (!report) return {};
     Outcome outcome;
     outcome.ended = true;
-    outcome.descriptorLeft = report->starts_with("leak ");
-    if (outcome.descriptorLeft) report->erase(0, 5);
-    const std::size_t lineEnd = report->find('\n');
+    outcome.descriptorLeft = report->descriptorLeft;
+    const std::size_t lineEnd = report->told.find('\n');
     if (lineEnd == std::string::npos) return {};
-    outcome.code = std::stoi(report->substr(0, lineEnd));
-    outcome.message = report->substr(lineEnd + 1);
+    outcome.code = std::stoi(report->told.substr(0, lineEnd));
+    outcome.message = report->told.substr(lineEnd + 1);
     return outcome;
 }
 

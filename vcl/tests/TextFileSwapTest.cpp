@@ -25,7 +25,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using torwick::testing::OpenDescriptorCount;
+using torwick::testing::ChildReport;
+using torwick::testing::ReportFromChildCountingDescriptors;
 
 // What takes the name's place once it has been looked at; none when empty.
 std::string swappedName;
@@ -119,9 +120,8 @@ TEST_F(TextFileSwapTest, WhatTheOpenFindsInPlaceOfTheFileIsRefusedOrWrittenAsIts
     for (const Case& c : cases) {
         const std::string name = Path("UNIT1.PAS");
         std::ofstream(name) << "old unit";
-        const std::optional<std::string> told = torwick::testing::ReportFromChild(
+        const std::optional<ChildReport> report = ReportFromChildCountingDescriptors(
             [&] {
-                const std::size_t descriptors = OpenDescriptorCount();
                 int reader = -1;
                 const std::string result = WriteSwapped(name, c.size, [&] {
                     c.replace(name);
@@ -131,15 +131,14 @@ TEST_F(TextFileSwapTest, WhatTheOpenFindsInPlaceOfTheFileIsRefusedOrWrittenAsIts
                 char byte = 0;
                 const bool fed = reader >= 0 && ::read(reader, &byte, 1) > 0;
                 if (reader >= 0) ::close(reader);
-                const bool leaked = OpenDescriptorCount() != descriptors;
                 std::error_code noFile;
                 const auto size = fs::is_regular_file(name) ? fs::file_size(name, noFile) : 0;
-                return result + (fed ? " (the FIFO got bytes)" : "") + (size ? std::to_string(size) + " bytes" : "") +
-                    (leaked ? " (a descriptor left open)" : "");
+                return result + (fed ? " (the FIFO got bytes)" : "") + (size ? std::to_string(size) + " bytes" : "");
             },
             std::chrono::seconds(60));
-        ASSERT_TRUE(told) << c.what << ": the write did not end";
-        EXPECT_EQ(*told, c.told) << c.what;
+        ASSERT_TRUE(report) << c.what << ": the write did not end";
+        EXPECT_EQ(report->told, c.told) << c.what;
+        EXPECT_FALSE(report->descriptorLeft) << c.what << ": a descriptor left open";
         fs::remove_all(name);
     }
 }

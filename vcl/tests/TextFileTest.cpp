@@ -32,8 +32,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using torwick::testing::ChildReport;
 using torwick::testing::FileBytes;
-using torwick::testing::OpenDescriptorCount;
+using torwick::testing::ReportFromChildCountingDescriptors;
 using vcl::TextFileWriter;
 
 constexpr auto Deadline = std::chrono::seconds(60);
@@ -68,18 +69,10 @@ struct Outcome {
 // hanging it; setUp runs there first.
 Outcome WriteInChild(const std::string& path, const std::string& text, const std::function<void()>& setUp = {})
 {
-    Outcome outcome;
-    outcome.told = torwick::testing::ReportFromChild(
-        [&] {
-            if (setUp) setUp();
-            const std::size_t descriptors = OpenDescriptorCount();
-            const std::string told = WriteText(path, text);
-            return (OpenDescriptorCount() != descriptors ? "leak " : "") + told;
-        },
-        Deadline);
-    outcome.descriptorLeft = outcome.told && outcome.told->starts_with("leak ");
-    if (outcome.descriptorLeft) outcome.told->erase(0, 5);
-    return outcome;
+    const std::optional<ChildReport> report =
+        ReportFromChildCountingDescriptors([&] { return WriteText(path, text); }, Deadline, setUp);
+    if (!report) return {};
+    return {report->told, report->descriptorLeft};
 }
 
 // Bytes that show a change anywhere: line ends of both kinds, high bytes, no repeat for long.

@@ -37,10 +37,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using torwick::testing::ChildReport;
 using torwick::testing::FileBytes;
 using torwick::testing::Identity;
 using torwick::testing::Nobody;
 using torwick::testing::OpenDescriptorCount;
+using torwick::testing::ReportFromChildCountingDescriptors;
 using torwick::testing::RunningAsRoot;
 using vcl::TIniFile;
 
@@ -382,26 +384,27 @@ TEST_F(IniFileTest, AFullDiskLeavesTheOldFileAsItWas)
         if (c.before) WriteBytes(IniPath(), *c.before);
         const std::set<std::string> entriesBefore = EntriesOf(config);
         // The child may write no file longer than 8 bytes: no new copy can be finished.
-        const std::optional<std::string> verdict = torwick::testing::ReportFromChild(
+        const std::optional<ChildReport> verdict = ReportFromChildCountingDescriptors(
             [] {
-                std::signal(SIGXFSZ, SIG_IGN);
-                rlimit limit{};
-                ::getrlimit(RLIMIT_FSIZE, &limit);
-                limit.rlim_cur = 8;
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-                const std::size_t descriptorsBefore = OpenDescriptorCount();
                 std::string told = "no error";
                 try {
                     TIniFile(iniName).WriteString("Lists", "Types", "A|");
                 } catch (const vcl::EIniFileError& error) {
                     told = error.Message();
                 }
-                if (OpenDescriptorCount() != descriptorsBefore) told += ", a descriptor left open";
                 return told;
             },
-            std::chrono::seconds(60));
+            std::chrono::seconds(60),
+            [] {
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = 8;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            });
         ASSERT_TRUE(verdict) << c.what << ": the write did not end";
-        EXPECT_EQ(*verdict, "Unable to write to torwick.ini") << c.what;
+        EXPECT_EQ(verdict->told, "Unable to write to torwick.ini") << c.what;
+        EXPECT_FALSE(verdict->descriptorLeft) << c.what << ": a descriptor left open";
         EXPECT_EQ(FileBytes(IniPath()), c.before.value_or("")) << c.what;
         EXPECT_EQ(EntriesOf(config), entriesBefore) << c.what;
     }
