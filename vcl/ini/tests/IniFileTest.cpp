@@ -7,6 +7,7 @@
 #include "PrivateProfile.h"
 #include "ProfileLocation.h"
 #include "ScratchConfiguration.h"
+#include "ScratchFolder.h"
 #include "StartedProgram.h"
 #include "TestFiles.h"
 #include "TestIdentity.h"
@@ -45,22 +46,10 @@ using torwick::testing::OpenDescriptorCount;
 using torwick::testing::ReportFromChildCountingDescriptors;
 using torwick::testing::RunningAsRoot;
 using vcl::TIniFile;
+using vcl::testing::EntriesOf;
+using vcl::testing::WriteBytes;
 
 const std::string iniName = "torwick.ini";
-
-void WriteBytes(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::set<std::string> EntriesOf(const fs::path& directory)
-{
-    std::set<std::string> names;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(directory, ignored)) names.insert(entry.path().filename());
-    return names;
-}
 
 unsigned PermissionsOf(const fs::path& path)
 {

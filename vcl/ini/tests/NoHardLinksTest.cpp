@@ -4,6 +4,7 @@
 // there; its keys must stay.
 
 #include "PrivateProfile.h"
+#include "ScratchFolder.h"
 #include "StartedProgram.h"
 #include "TestFiles.h"
 
@@ -27,18 +28,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using torwick::testing::FileBytes;
+using vcl::testing::EntriesOf;
+using vcl::testing::WriteBytes;
 
 // How the file system answers, set by each case.
 int linkFailure = EPERM;
 bool renameRefusesToReplace = true;
 // A file that another writer finishes at the name just before ours is put there; none when empty.
 std::string appearsMeanwhile;
-
-void WriteBytes(const fs::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 }  // namespace
 
@@ -63,13 +60,6 @@ extern "C" int renameat2(int oldFolder, const char* oldPath, int newFolder, cons
 }
 
 namespace {
-
-std::set<std::string> EntriesOf(const fs::path& directory)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename());
-    return names;
-}
 
 class NoHardLinks : public ::testing::Test {
 protected:
