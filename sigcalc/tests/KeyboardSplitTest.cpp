@@ -3,12 +3,12 @@
 // only once the reader has taken all of the first part and sits in a read for more.
 
 #include "Keyboard.h"
+#include "WaitingCall.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +17,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace sigcalc {
@@ -32,23 +30,26 @@ constexpr auto Deadline = std::chrono::seconds(60);
 // descriptor that does not block, in a poll (whose first argument names no descriptor).
 bool WaitsForInput(pid_t reader, int fd, bool nonBlocking)
 {
-    std::ifstream file("/proc/self/task/" + std::to_string(reader) + "/syscall");
-    long number = -1;
-    std::string firstArgument;
-    if (!(file >> number >> firstArgument)) return false;
-    if (nonBlocking) {
-#ifdef SYS_poll
-        if (number == SYS_poll) return true;
-#endif
-        return number == SYS_ppoll;
-    }
-    return number == SYS_read && std::stol(firstArgument, nullptr, 16) == fd;
+    const std::optional<testing_support::WaitingCall> call = testing_support::CallWaitedIn(reader);
+    return call && (nonBlocking ? testing_support::IsPoll(*call) : testing_support::IsReadOf(*call, fd));
 }
 
-bool Drained(int fd)
+// The next key, or nothing at the end of the input.
+std::optional<KeyCode> NextKey(KeyboardInput& keyboard)
 {
-    int waiting = 0;
-    return ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0;
+    while (!keyboard.AtEnd()) {
+        if (const auto key = keyboard.TakeKey()) return key;
+        keyboard.WaitForBytes();
+    }
+    return std::nullopt;
+}
+
+// Every key from here to the end of the input.
+std::vector<KeyCode> KeysToTheEnd(KeyboardInput& keyboard)
+{
+    std::vector<KeyCode> keys;
+    while (const auto key = NextKey(keyboard)) keys.push_back(*key);
+    return keys;
 }
 
 // The keys the keyboard hands out of `input` on a pipe: the first `firstPiece` bytes at
@@ -67,7 +68,7 @@ std::vector<KeyCode> KeysOnPipe(std::string_view input, std::size_t firstPiece, 
     std::thread writer([&] {
         const std::string_view rest = input.substr(firstPiece);
         const auto deadline = Clock::now() + Deadline;
-        while (!rest.empty() && !(Drained(readEnd) && WaitsForInput(reader, readEnd, nonBlocking))) {
+        while (!rest.empty() && !(testing_support::PipeEmpty(readEnd) && WaitsForInput(reader, readEnd, nonBlocking))) {
             if (Clock::now() >= deadline) {
                 ADD_FAILURE() << "the reader never waited for the rest";
                 break;
@@ -78,14 +79,7 @@ std::vector<KeyCode> KeysOnPipe(std::string_view input, std::size_t firstPiece, 
         close(writeEnd);
     });
     const auto keyboard = std::make_unique<KeyboardInput>(readEnd, false);
-    std::vector<KeyCode> keys;
-    while (!keyboard->AtEnd()) {
-        if (const auto key = keyboard->TakeKey()) {
-            keys.push_back(*key);
-            continue;
-        }
-        keyboard->WaitForBytes();
-    }
+    std::vector<KeyCode> keys = KeysToTheEnd(*keyboard);
     writer.join();
     EXPECT_EQ(keyboard->ReadError(), 0);
     close(readEnd);
@@ -158,21 +152,13 @@ TEST(KeyboardTerminalTest, EachKeyBegunWaitsForItsRestAfterOneTakenAsItStands)
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     const auto keyboard = std::make_unique<KeyboardInput>(ends[0], true);
-    // The next key, or nothing at the end of the input.
-    const auto nextKey = [&keyboard]() -> std::optional<KeyCode> {
-        while (!keyboard->AtEnd()) {
-            if (const auto key = keyboard->TakeKey()) return key;
-            keyboard->WaitForBytes();
-        }
-        return std::nullopt;
-    };
     const auto send = [&ends](std::string_view bytes) {
         EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     };
 
     // Nothing follows: after the short wait the Escape is the Escape key.
     send("\x1b");
-    EXPECT_EQ(nextKey(), std::optional<KeyCode>(0x011B));
+    EXPECT_EQ(NextKey(*keyboard), std::optional<KeyCode>(0x011B));
 
     // Read alone, this Escape is only begun; its rest is there before the short wait.
     send("\x1b");
@@ -181,8 +167,8 @@ TEST(KeyboardTerminalTest, EachKeyBegunWaitsForItsRestAfterOneTakenAsItStands)
     EXPECT_EQ(keyboard->TakeKey(), std::nullopt) << "taken as it stands without a wait";
     send("[A");
     close(ends[1]);
-    EXPECT_EQ(nextKey(), std::optional<KeyCode>(0x4800));
-    EXPECT_EQ(nextKey(), std::nullopt);
+    EXPECT_EQ(NextKey(*keyboard), std::optional<KeyCode>(0x4800));
+    EXPECT_EQ(NextKey(*keyboard), std::nullopt);
     EXPECT_EQ(keyboard->ReadError(), 0);
     close(ends[0]);
 }
@@ -203,15 +189,7 @@ TEST(KeyboardTerminalTest, EscapesThatCameTogetherAllCountAfterOneWait)
     ASSERT_EQ(write(ends[1], "1", 1), 1);
     EXPECT_EQ(keyboard->TakeKey(), std::optional<KeyCode>(0x011B)) << "the second Escape waits again";
     close(ends[1]);
-    std::vector<KeyCode> rest;
-    while (!keyboard->AtEnd()) {
-        if (const auto key = keyboard->TakeKey()) {
-            rest.push_back(*key);
-            continue;
-        }
-        keyboard->WaitForBytes();
-    }
-    EXPECT_EQ(rest, std::vector<KeyCode>{0x0231});
+    EXPECT_EQ(KeysToTheEnd(*keyboard), std::vector<KeyCode>{0x0231});
     close(ends[0]);
 }
 

@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include "WaitingCall.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,14 +9,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -381,16 +381,8 @@ SinkEnds OpenSink(Sink sink)
 // so far and can only go on with more.
 bool WaitsInReadOfStandardInput(pid_t program)
 {
-    std::ifstream file("/proc/" + std::to_string(program) + "/syscall");
-    long number = -1;
-    std::string descriptor;
-    return static_cast<bool>(file >> number >> descriptor) && number == SYS_read && descriptor == "0x0";
-}
-
-bool PipeDrained(int writeEnd)
-{
-    int waiting = 0;
-    return ioctl(writeEnd, FIONREAD, &waiting) == 0 && waiting == 0;
+    const std::optional<WaitingCall> call = CallWaitedIn(program);
+    return call && IsReadOf(*call, STDIN_FILENO);
 }
 
 // True once `program` waits in a poll (with its input all there, for room in its output),
@@ -400,13 +392,8 @@ bool WaitsInPollOrHasEnded(pid_t program)
     siginfo_t ended{};
     if (waitid(P_PID, static_cast<id_t>(program), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == program)
         return true;
-    std::ifstream file("/proc/" + std::to_string(program) + "/syscall");
-    long number = -1;
-    if (!(file >> number)) return false;
-#ifdef SYS_poll
-    if (number == SYS_poll) return true;
-#endif
-    return number == SYS_ppoll;
+    const std::optional<WaitingCall> call = CallWaitedIn(program);
+    return call && IsPoll(*call);
 }
 
 // In the child: `end` becomes `target`, or `target` is closed.
@@ -467,7 +454,7 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
     while ((toChild >= 0 || fromOutput >= 0 || fromError >= 0) && Clock::now() < deadline) {
         // The rest waits until the program has read the first piece and waits for more.
         const bool holding = toChild >= 0 && input.empty() && !later.empty();
-        if (holding && PipeDrained(toChild) && WaitsInReadOfStandardInput(child)) {
+        if (holding && PipeEmpty(toChild) && WaitsInReadOfStandardInput(child)) {
             input = std::exchange(later, {});
             continue;
         }
