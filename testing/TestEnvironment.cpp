@@ -8,10 +8,14 @@ extern char** environ;
 
 namespace torwick::testing {
 
-ChildEnvironment::ChildEnvironment(std::vector<std::string> settings) : settings_(std::move(settings))
+ChildEnvironment::ChildEnvironment(std::vector<std::string> settings)
 {
     std::vector<std::string> names;
-    for (const std::string& setting : settings_) names.push_back(setting.substr(0, setting.find('=') + 1));
+    for (std::string& setting : settings) {
+        const std::size_t equals = setting.find('=');
+        names.push_back(setting.substr(0, equals) + "=");
+        if (equals != std::string::npos) settings_.push_back(std::move(setting));
+    }
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view variable(*entry);
         const bool named = std::any_of(

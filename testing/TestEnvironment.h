@@ -6,7 +6,8 @@
 
 namespace torwick::testing {
 
-// The settings given ("NAME=value"), then every variable of this process that they do not name.
+// The settings given ("NAME=value"), then every variable of this process that they do not name; a
+// bare "NAME" leaves that variable out.
 class ChildEnvironment {
 public:
     explicit ChildEnvironment(std::vector<std::string> settings);

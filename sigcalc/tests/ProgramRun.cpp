@@ -1,10 +1,10 @@
 #include "ProgramRun.h"
 
+#include "TestEnvironment.h"
 #include "WaitingCall.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -17,8 +17,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace sigcalc::testing_support {
 namespace {
@@ -39,29 +37,23 @@ struct ProgramStart {
     std::vector<std::string> environment{};
 };
 
-std::string_view VariableName(std::string_view variable) { return variable.substr(0, variable.find('=')); }
+// The environment's settings: those asked for, and TERM as `term` says (a bare name: unset).
+std::vector<std::string> EnvironmentSettings(const ProgramStart& start)
+{
+    std::vector<std::string> settings = start.environment;
+    if (start.setsTerm) settings.push_back(start.term ? "TERM=" + *start.term : "TERM");
+    return settings;
+}
 
-// The argument vector is built before the fork: after it, only async-signal-safe calls.
+// The argument vector and the environment are built before the fork: after it, only
+// async-signal-safe calls.
 class ProgramImage {
 public:
-    explicit ProgramImage(const ProgramStart& start) : start_(start)
+    explicit ProgramImage(const ProgramStart& start) : start_(start), environment_(EnvironmentSettings(start))
     {
         argv_.push_back("sigcalc");
         for (const std::string& argument : start_.arguments) argv_.push_back(argument.c_str());
         argv_.push_back(nullptr);
-        const auto replaced = [this](std::string_view name) {
-            return (start_.setsTerm && name == "TERM") ||
-                std::any_of(start_.environment.begin(), start_.environment.end(),
-                    [name](const std::string& variable) { return VariableName(variable) == name; });
-        };
-        for (char** variable = environ; *variable != nullptr; ++variable)
-            if (!replaced(VariableName(*variable))) environment_.push_back(*variable);
-        for (const std::string& variable : start_.environment) environment_.push_back(variable.c_str());
-        if (start_.setsTerm && start_.term) {
-            termVariable_ = "TERM=" + *start_.term;
-            environment_.push_back(termVariable_.c_str());
-        }
-        environment_.push_back(nullptr);
     }
 
     [[noreturn]] void Exec() const
@@ -75,15 +67,15 @@ public:
         // The test process ignores SIGPIPE; the program inherits it only when asked.
         signal(SIGPIPE, start_.sigpipeIgnored ? SIG_IGN : SIG_DFL);
         for (const int signalNumber : start_.ignoredSignals) signal(signalNumber, SIG_IGN);
-        execve(SIGCALC_PROGRAM, const_cast<char* const*>(argv_.data()), const_cast<char* const*>(environment_.data()));
+        execve(SIGCALC_PROGRAM, const_cast<char* const*>(argv_.data()), environmentPointers_);
         _exit(127);
     }
 
 private:
     const ProgramStart& start_;
     std::vector<const char*> argv_;
-    std::string termVariable_;
-    std::vector<const char*> environment_;
+    torwick::testing::ChildEnvironment environment_;
+    char** environmentPointers_ = environment_.Get();
 };
 
 }  // namespace
