@@ -103,12 +103,14 @@ void AsTheLayerMakesThem(QMainWindow& window)
         box->setCurrentIndex(-1);
     }
     for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (!FromLayout(*label)) continue;
         const QMargins margins = label->contentsMargins();
         const int needed = label->fontMetrics().horizontalAdvance(label->text()) + margins.left() + margins.right() +
             2 * label->margin();
         if (!label->wordWrap() && needed > label->width()) label->resize(needed, label->height());
     }
-    for (QToolButton* button : window.findChildren<QToolButton*>()) button->setAutoRaise(true);
+    for (QToolButton* button : window.findChildren<QToolButton*>())
+        if (FromLayout(*button)) button->setAutoRaise(true);
 }
 
 }  // namespace
@@ -132,7 +134,8 @@ int main(int argc, char** argv)
     ScaleToScreen(aboutWindow);
     mainWindow.show();
     // The form's first control has the focus, as the layer gives it when the form is shown.
-    mainWindow.findChild<QWidget*>(mainWindow.property("ActiveControl").toString())->setFocus();
+    if (auto* first = mainWindow.findChild<QWidget*>(mainWindow.property("ActiveControl").toString()))
+        first->setFocus();
     FirstPaint painted(mainWindow, [] { QCoreApplication::exit(0); });
     return application.exec();
 }
