@@ -7,11 +7,21 @@
 
 namespace torwick::testing {
 
-ScratchConfiguration::ScratchConfiguration()
+ScratchFolder::ScratchFolder(const std::filesystem::path& parent)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "torwick-test-XXXXXX").string();
+    std::string pattern = (parent / "torwick-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
     root_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+ScratchConfiguration::ScratchConfiguration()
+{
     std::filesystem::create_directory(Config());
     Set("XDG_CONFIG_HOME", Config().string());
 }
@@ -21,8 +31,6 @@ ScratchConfiguration::~ScratchConfiguration()
     for (auto variable = saved_.rbegin(); variable != saved_.rend(); ++variable)
         if (variable->second) ::setenv(variable->first.c_str(), variable->second->c_str(), 1);
         else ::unsetenv(variable->first.c_str());
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
 }
 
 void ScratchConfiguration::Set(const std::string& name, const std::optional<std::string>& value)

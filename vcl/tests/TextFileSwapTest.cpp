@@ -3,6 +3,7 @@
 // program could. Whatever the open then finds, no FIFO gets a byte and the error is reported.
 
 #include "Exceptions.h"
+#include "ScratchConfiguration.h"
 #include "StartedProgram.h"
 #include "TestFiles.h"
 #include "TextFile.h"
@@ -49,12 +50,10 @@ namespace {
 
 class TextFileSwapTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(::mkdtemp(dir_.data()), nullptr); }
-    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return folder_.Path(name); }
 
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-    std::string dir_ = "/tmp/vcl_text_swap_XXXXXX";
+    // In /tmp whatever $TMPDIR says: a socket's name must be short.
+    const torwick::testing::ScratchFolder folder_{"/tmp"};
 };
 
 // Writes text to path, with replace run once stat has looked at it: "" when it succeeded, else

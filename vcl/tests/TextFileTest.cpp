@@ -4,6 +4,7 @@
 #include "TextFile.h"
 
 #include "Exceptions.h"
+#include "ScratchConfiguration.h"
 #include "StartedProgram.h"
 #include "TestFiles.h"
 #include "TestIdentity.h"
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 using torwick::testing::ChildReport;
 using torwick::testing::FileBytes;
 using torwick::testing::ReportFromChildCountingDescriptors;
+using torwick::testing::ScratchFolder;
 using vcl::TextFileWriter;
 
 constexpr auto Deadline = std::chrono::seconds(60);
@@ -85,12 +86,10 @@ std::string Text(std::size_t size)
 
 class TextFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(::mkdtemp(dir_.data()), nullptr); }
-    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return folder_.Path(name); }
 
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-    std::string dir_ = "/tmp/vcl_text_XXXXXX";
+    // In /tmp whatever $TMPDIR says: nobody must reach the folder, and a socket's name must be short.
+    const ScratchFolder folder_{"/tmp"};
 };
 
 }  // namespace
