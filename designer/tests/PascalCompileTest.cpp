@@ -1,6 +1,7 @@
 // The units the writer produces, compiled by Free Pascal (-Mdelphi) against
 // the Lazarus component library: what the designer writes must be a unit a
 // compiler accepts, not only the right bytes.
+#include "Definitions.h"
 #include "UnitWriter.h"
 
 #include <gtest/gtest.h>
@@ -217,22 +218,11 @@ protected:
 
 ComponentDefinition DefinitionOf(const DefinitionRow& row)
 {
-    ComponentDefinition definition;
-    definition.ClassName = row.className;
-    definition.BaseClass = row.baseClass;
-    definition.PalettePage = row.palettePage;
-    definition.Comment = row.comment;
-    for (const PropertyRow& property : row.properties) {
-        TPropVals values;
-        values.PropName = property.name;
-        values.PropTypeName = property.type;
-        values.ReadSpec = property.read;
-        values.WriteSpec = property.write;
-        values.DefaultValue = property.defaultValue;
-        values.IsPublished = property.published;
-        definition.Properties.AddOrReplace(values);
-    }
-    return definition;
+    std::vector<TPropVals> properties;
+    for (const PropertyRow& property : row.properties)
+        properties.push_back(torwick::testing::Property(
+            property.name, property.type, property.read, property.write, property.defaultValue, property.published));
+    return torwick::testing::DefinitionOf(row.className, row.baseClass, row.palettePage, row.comment, properties);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "UnitWriter.h"
 
 #include "BlinkUnit.h"
+#include "Definitions.h"
 #include "Exceptions.h"
 #include "StartedProgram.h"
 #include "TestFiles.h"
@@ -23,22 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TPropVals Property(std::string_view name, std::string_view type, std::string_view read, std::string_view write,
-    std::string_view defaultValue, bool published)
-{
-    TPropVals values;
-    values.PropName = name;
-    values.PropTypeName = type;
-    values.ReadSpec = read;
-    values.WriteSpec = write;
-    values.DefaultValue = defaultValue;
-    values.IsPublished = published;
-    return values;
-}
-
 using torwick::testing::BlinkUnit;
 using torwick::testing::ChildReport;
 using torwick::testing::FileBytes;
+using torwick::testing::Property;
 using torwick::testing::ReportFromChildCountingDescriptors;
 
 class UnitWriterTest : public ::testing::Test {
@@ -394,14 +383,9 @@ ReferenceUnit Compose(const Plain& d)
 
 ComponentDefinition DefinitionOf(const Plain& d)
 {
-    ComponentDefinition definition;
-    definition.ClassName = d.className;
-    definition.BaseClass = d.baseClass;
-    definition.PalettePage = d.page;
-    definition.Comment = d.comment;
-    for (const auto& [name, type] : d.properties)
-        definition.Properties.AddOrReplace(Property(name, type, "", "", "", true));
-    return definition;
+    std::vector<TPropVals> properties;
+    for (const auto& [name, type] : d.properties) properties.push_back(Property(name, type, "", "", "", true));
+    return torwick::testing::DefinitionOf(d.className, d.baseClass, d.page, d.comment, properties);
 }
 
 std::string FirstDifference(const std::string& a, const std::string& b)
