@@ -1,5 +1,5 @@
 #pragma once
-// Whole files as tests read them back, the descriptors a step leaves open, and a socket file
+// Whole files as tests put them and read them back, the descriptors a step leaves open, and a socket file
 // such as a server leaves.
 
 #include <chrono>
@@ -8,12 +8,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace torwick::testing {
 
 // The bytes of a regular file; "" when there is none, and for anything else (the read of a FIFO
 // would wait for a writer).
 std::string FileBytes(const std::filesystem::path& path);
+
+// `bytes` as the whole of the file, made or cut to them.
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // How many descriptors this process holds open, as /proc shows them.
 std::size_t OpenDescriptorCount();

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "ScratchConfiguration.h"
 #include "TestApplication.h"
+#include "TestFiles.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -41,7 +42,7 @@ protected:
     }
 
     fs::path IniPath() const { return scratch_.Config() / "torwick.ini"; }
-    void Store(const std::string& text) const { std::ofstream(IniPath(), std::ios::binary) << text; }
+    void Store(const std::string& text) const { torwick::testing::WriteBytes(IniPath(), text); }
     std::string Stored() const { return torwick::testing::FileBytes(IniPath()); }
     static std::string Joined(const Entries& entries)
     {

@@ -6,11 +6,11 @@
 #include "Inicombo.h"
 #include "LockHolder.h"
 #include "PickListSteps.h"
+#include "TestFiles.h"
 #include "WindowFixture.h"
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr auto Deadline = std::chrono::seconds(60);
 
+using torwick::testing::WriteBytes;
 using vcl::testing::LockHolder;
 
 // Ends the test process should a start block for good, as it would in the
@@ -51,7 +52,6 @@ protected:
 
     fs::path Name() const { return root / "config" / "torwick.ini"; }
     fs::path Target() const { return root / "elsewhere" / "real.ini"; }
-    void Store(const fs::path& path, const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
 
     const torwick::testing::ScratchConfiguration scratch;
     const fs::path root = scratch.Root();
@@ -65,7 +65,7 @@ private:
 TEST_F(IniFileSystemTest, ALockThatStaysEndsTheStoreWithTheErrorAndTheWindowGoesOn)
 {
     const std::string file = "[Lists]\nclasses=TComponent|TMine|\n";
-    Store(Name(), file);
+    WriteBytes(Name(), file);
     ASSERT_NO_FATAL_FAILURE(Start());
     LockHolder holder(Name(), Deadline);
     ASSERT_TRUE(holder.Held());
@@ -151,7 +151,7 @@ TEST_F(IniFileSystemTest, AListBehindALinkIsShownAndStoredWithoutABox)
         std::error_code ignored;
         fs::remove(Name(), ignored);
         fs::remove(Target(), ignored);
-        if (!c.before.empty()) Store(Target(), c.before);
+        if (!c.before.empty()) WriteBytes(Target(), c.before);
         fs::create_symlink("../elsewhere/real.ini", Name());
 
         ASSERT_NO_FATAL_FAILURE(Start());
@@ -172,7 +172,7 @@ TEST_F(IniFileSystemTest, AListBehindALinkIsShownAndStoredWithoutABox)
 
 TEST_F(IniFileSystemTest, AByteOrderMarkIsNoPartOfTheFirstLine)
 {
-    Store(Name(), "\xEF\xBB\xBF[Lists]\r\nGroups=Standard|Mine|\r\n");
+    WriteBytes(Name(), "\xEF\xBB\xBF[Lists]\r\nGroups=Standard|Mine|\r\n");
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(Listed(MainForm->CGroup), Entries({"Standard", "Mine"}));
     ASSERT_NO_FATAL_FAILURE(TypeInto(MainForm->CGroup, "Extra"));

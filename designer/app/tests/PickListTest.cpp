@@ -4,6 +4,7 @@
 
 #include "Inicombo.h"
 #include "PickListSteps.h"
+#include "TestFiles.h"
 #include "WindowFixture.h"
 
 #include <QAbstractItemView>
@@ -82,7 +83,7 @@ protected:
     QString Configuration() const { return QString::fromStdString(scratch_.Config().string()); }
     std::string IniPath() const { return QDir(Configuration()).filePath("torwick.ini").toStdString(); }
     bool IniExists() const { return QFile::exists(QString::fromStdString(IniPath())); }
-    void Store(const std::string& text) const { std::ofstream(IniPath(), std::ios::binary) << text; }
+    void Store(const std::string& text) const { torwick::testing::WriteBytes(IniPath(), text); }
     void Forget() const { QFile::remove(QString::fromStdString(IniPath())); }
     std::string Stored() const { return torwick::testing::FileBytes(IniPath()); }
 

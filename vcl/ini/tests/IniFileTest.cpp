@@ -45,9 +45,9 @@ using torwick::testing::Nobody;
 using torwick::testing::OpenDescriptorCount;
 using torwick::testing::ReportFromChildCountingDescriptors;
 using torwick::testing::RunningAsRoot;
+using torwick::testing::WriteBytes;
 using vcl::TIniFile;
 using vcl::testing::EntriesOf;
-using vcl::testing::WriteBytes;
 
 const std::string iniName = "torwick.ini";
 

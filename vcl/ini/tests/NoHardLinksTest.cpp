@@ -28,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using torwick::testing::FileBytes;
+using torwick::testing::WriteBytes;
 using vcl::testing::EntriesOf;
-using vcl::testing::WriteBytes;
 
 // How the file system answers, set by each case.
 int linkFailure = EPERM;
