@@ -3,11 +3,11 @@
 #include "IniFile.h"
 
 #include "Exceptions.h"
+#include "FolderEntries.h"
 #include "LockHolder.h"
 #include "PrivateProfile.h"
 #include "ProfileLocation.h"
 #include "ScratchConfiguration.h"
-#include "ScratchFolder.h"
 #include "StartedProgram.h"
 #include "TestFiles.h"
 #include "TestIdentity.h"

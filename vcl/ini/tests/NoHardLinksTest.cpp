@@ -3,8 +3,8 @@
 // some of them do. Another writer's file can appear at the name just before the new one is put
 // there; its keys must stay.
 
+#include "FolderEntries.h"
 #include "PrivateProfile.h"
-#include "ScratchFolder.h"
 #include "StartedProgram.h"
 #include "TestFiles.h"
 

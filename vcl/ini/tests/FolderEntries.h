@@ -1,5 +1,5 @@
 #pragma once
-// What the profile tests' scratch folders hold.
+// The names a profile test's scratch folder holds.
 
 #include <filesystem>
 #include <set>
