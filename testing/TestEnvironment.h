@@ -16,6 +16,7 @@ public:
 
     // For execle and execve: valid while this lives.
     char** Get() { return pointers_.data(); }
+    char* const* Get() const { return pointers_.data(); }
 
 private:
     std::vector<std::string> settings_;

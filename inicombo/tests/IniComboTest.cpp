@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,7 +205,7 @@ TEST_F(IniComboTest, StartsWithTheBarAsSeparatorAndLoadsOnceTheLayoutIsReadOnlyW
 TEST_F(IniComboTest, AFailedWriteRaisesTheFileName)
 {
     fs::remove_all(scratch_.Config());
-    std::ofstream(scratch_.Config()) << "not a directory";
+    torwick::testing::WriteBytes(scratch_.Config(), "not a directory");
     try {
         box_->SaveItems();
         FAIL() << "the write did not fail";

@@ -31,25 +31,14 @@ struct ProgramStart {
     std::vector<std::string> arguments;
     std::vector<int> ignoredSignals;
     bool sigpipeIgnored = false;
-    // Whether TERM is set as `term` says (nothing: unset) or left as the tests have it.
-    bool setsTerm = false;
-    std::optional<std::string> term{};
-    std::vector<std::string> environment{};
+    std::vector<std::string> environment{};  // as ChildEnvironment takes it ("NAME": unset)
 };
-
-// The environment's settings: those asked for, and TERM as `term` says (a bare name: unset).
-std::vector<std::string> EnvironmentSettings(const ProgramStart& start)
-{
-    std::vector<std::string> settings = start.environment;
-    if (start.setsTerm) settings.push_back(start.term ? "TERM=" + *start.term : "TERM");
-    return settings;
-}
 
 // The argument vector and the environment are built before the fork: after it, only
 // async-signal-safe calls.
 class ProgramImage {
 public:
-    explicit ProgramImage(const ProgramStart& start) : start_(start), environment_(EnvironmentSettings(start))
+    explicit ProgramImage(const ProgramStart& start) : start_(start), environment_(start.environment)
     {
         argv_.push_back("sigcalc");
         for (const std::string& argument : start_.arguments) argv_.push_back(argument.c_str());
@@ -67,7 +56,7 @@ public:
         // The test process ignores SIGPIPE; the program inherits it only when asked.
         signal(SIGPIPE, start_.sigpipeIgnored ? SIG_IGN : SIG_DFL);
         for (const int signalNumber : start_.ignoredSignals) signal(signalNumber, SIG_IGN);
-        execve(SIGCALC_PROGRAM, const_cast<char* const*>(argv_.data()), environmentPointers_);
+        execve(SIGCALC_PROGRAM, const_cast<char* const*>(argv_.data()), environment_.Get());
         _exit(127);
     }
 
@@ -75,7 +64,6 @@ private:
     const ProgramStart& start_;
     std::vector<const char*> argv_;
     torwick::testing::ChildEnvironment environment_;
-    char** environmentPointers_ = environment_.Get();
 };
 
 }  // namespace
@@ -200,7 +188,8 @@ TerminalSession::TerminalSession(const TerminalSetup& setup)
         ADD_FAILURE() << "pipe failed: " << std::strerror(errno);
         return;
     }
-    const ProgramStart start{{}, setup.ignoredSignals, false, true, setup.term};
+    const ProgramStart start{
+        {}, setup.ignoredSignals, false, {setup.term ? "TERM=" + *setup.term : std::string("TERM")}};
     const ProgramImage image(start);
     parent_ = fork();
     if (parent_ == 0) RunJob(slaveName, setup, outputFd, statusPipe[1], image);
@@ -417,7 +406,7 @@ PipeRunResult RunThroughPipes(std::string_view input, const PipeSetup& setup)
     const int inputFile = setup.inputFile.empty() ? -1 : open(setup.inputFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (!setup.inputFile.empty() && inputFile < 0)
         ADD_FAILURE() << "cannot open " << setup.inputFile << ": " << std::strerror(errno);
-    const ProgramStart start{setup.arguments, {}, setup.sigpipeIgnored, false, {}, setup.environment};
+    const ProgramStart start{setup.arguments, {}, setup.sigpipeIgnored, setup.environment};
     const ProgramImage image(start);
     const pid_t child = fork();
     if (child == 0) {

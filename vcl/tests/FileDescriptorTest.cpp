@@ -13,7 +13,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -218,7 +217,7 @@ TEST_F(FileDescriptorTest, ReadBoundedTellsAWholeFileFromALongerOne)
     for (const Case& c : cases) {
         std::string bytes;
         for (std::size_t i = 0; i < c.size; ++i) bytes += static_cast<char>('a' + i % 26);
-        std::ofstream(dir / "file", std::ios::binary | std::ios::trunc) << bytes;
+        torwick::testing::WriteBytes(dir / "file", bytes);
         const FileDescriptor file = OpenWithoutWaiting(dir / "file", O_RDONLY);
         std::string text;
         EXPECT_EQ(ReadBounded(file.Get(), text, Limit), c.outcome) << c.size;

@@ -85,12 +85,14 @@ TEST_F(TextFileSwapTest, WhatTheOpenFindsInPlaceOfTheFileIsRefusedOrWrittenAsIts
     struct Case {
         const char* what;
         std::size_t size;
-        std::function<void(const std::string&)> replace;  // given the name
+        // Given the name; tells why it could not put its file there (run in the child, where a
+        // failed assertion would not reach the test).
+        std::function<std::string(const std::string&)> replace;
         std::string told;
     };
     const auto byFifo = [](const std::string& name) {
         fs::remove(name);
-        ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+        return ::mkfifo(name.c_str(), 0644) == 0 ? std::string() : "no FIFO: " + std::string(std::strerror(errno));
     };
     const std::string refused = std::to_string(ENXIO);
     const Case cases[] = {
@@ -99,20 +101,20 @@ TEST_F(TextFileSwapTest, WhatTheOpenFindsInPlaceOfTheFileIsRefusedOrWrittenAsIts
         {"a directory", 975,
             [](const std::string& name) {
                 fs::remove(name);
-                fs::create_directory(name);
+                return fs::create_directory(name) ? std::string() : std::string("no directory");
             },
             "open 5"},
         {"a socket", 975,
             [](const std::string& name) {
                 fs::remove(name);
                 const torwick::testing::BoundSocket socket(name);  // the socket file stays
-                EXPECT_EQ(socket.Failure(), "");
+                return socket.Failure();
             },
             "open " + refused},
         {"another regular file", 975,
             [](const std::string& name) {
                 fs::remove(name);
-                std::ofstream(name) << "another";
+                return std::ofstream(name) << "another" ? std::string() : std::string("no other file");
             },
             "975 bytes"},
     };
@@ -122,8 +124,9 @@ TEST_F(TextFileSwapTest, WhatTheOpenFindsInPlaceOfTheFileIsRefusedOrWrittenAsIts
         const std::optional<ChildReport> report = ReportFromChildCountingDescriptors(
             [&] {
                 int reader = -1;
+                std::string unplaced;
                 const std::string result = WriteSwapped(name, c.size, [&] {
-                    c.replace(name);
+                    unplaced = c.replace(name);
                     // Opened by the test before the writer, which then would not wait for a reader.
                     if (fs::is_fifo(name)) reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
                 });
@@ -132,7 +135,8 @@ TEST_F(TextFileSwapTest, WhatTheOpenFindsInPlaceOfTheFileIsRefusedOrWrittenAsIts
                 if (reader >= 0) ::close(reader);
                 std::error_code noFile;
                 const auto size = fs::is_regular_file(name) ? fs::file_size(name, noFile) : 0;
-                return result + (fed ? " (the FIFO got bytes)" : "") + (size ? std::to_string(size) + " bytes" : "");
+                return (unplaced.empty() ? "" : "(" + unplaced + ") ") + result + (fed ? " (the FIFO got bytes)" : "") +
+                    (size ? std::to_string(size) + " bytes" : "");
             },
             std::chrono::seconds(60));
         ASSERT_TRUE(report) << c.what << ": the write did not end";
