@@ -1,5 +1,7 @@
 #include "StartedProgram.h"
 
+#include "TestFiles.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -121,6 +123,22 @@ ProgramEnd RunToItsEnd(const ProgramStart& start)
 std::optional<std::string> ReportFromChild(const std::function<std::string()>& work, std::chrono::milliseconds deadline)
 {
     return ChildAtWork(work).Report(deadline);
+}
+
+std::optional<ChildReport> ReportFromChildCountingDescriptors(
+    const std::function<std::string()>& work, std::chrono::milliseconds deadline, const std::function<void()>& setUp)
+{
+    // The verdict on the descriptors travels as the report's first byte.
+    std::optional<std::string> report = ReportFromChild(
+        [&] {
+            if (setUp) setUp();
+            const std::size_t before = OpenDescriptorCount();
+            std::string told = work();
+            return (OpenDescriptorCount() != before ? "L" : "-") + told;
+        },
+        deadline);
+    if (!report || report->empty()) return std::nullopt;
+    return ChildReport{report->substr(1), report->front() == 'L'};
 }
 
 ChildAtWork::ChildAtWork(const std::function<std::string()>& work)

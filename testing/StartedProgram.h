@@ -80,6 +80,18 @@ ProgramEnd RunToItsEnd(const ProgramStart& start);
 std::optional<std::string> ReportFromChild(
     const std::function<std::string()>& work, std::chrono::milliseconds deadline);
 
+// What a piece of work run in a child told, and whether it left the child holding more or fewer
+// descriptors than before it.
+struct ChildReport {
+    std::string told;
+    bool descriptorLeft = false;
+};
+
+// As ReportFromChild; `setUp` runs there first, and the descriptors are counted after it and
+// again once `work` has returned.
+std::optional<ChildReport> ReportFromChildCountingDescriptors(const std::function<std::string()>& work,
+    std::chrono::milliseconds deadline, const std::function<void()>& setUp = {});
+
 // The same work, started at once, for a test that acts while it runs (holds a lock it waits
 // for, reads what it writes). A child still running when this goes is killed.
 class ChildAtWork {

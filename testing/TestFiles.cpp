@@ -1,7 +1,5 @@
 #include "TestFiles.h"
 
-#include "StartedProgram.h"
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -36,22 +34,6 @@ std::size_t OpenDescriptorCount()
          entry.increment(ignored))
         ++count;
     return count;
-}
-
-std::optional<ChildReport> ReportFromChildCountingDescriptors(
-    const std::function<std::string()>& work, std::chrono::milliseconds deadline, const std::function<void()>& setUp)
-{
-    // The verdict on the descriptors travels as the report's first byte.
-    std::optional<std::string> report = ReportFromChild(
-        [&] {
-            if (setUp) setUp();
-            const std::size_t before = OpenDescriptorCount();
-            std::string told = work();
-            return (OpenDescriptorCount() != before ? "L" : "-") + told;
-        },
-        deadline);
-    if (!report || report->empty()) return std::nullopt;
-    return ChildReport{report->substr(1), report->front() == 'L'};
 }
 
 BoundSocket::BoundSocket(const std::filesystem::path& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))

@@ -1,12 +1,9 @@
 #pragma once
-// Whole files as tests put them and read them back, the descriptors a step leaves open, and a socket file
-// such as a server leaves.
+// Whole files as tests put them and read them back, the descriptors a process holds open, and a
+// socket file such as a server leaves.
 
-#include <chrono>
 #include <cstddef>
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,18 +18,6 @@ void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 
 // How many descriptors this process holds open, as /proc shows them.
 std::size_t OpenDescriptorCount();
-
-// What a piece of work run in a child told, and whether it left the child holding more or fewer
-// descriptors than before it.
-struct ChildReport {
-    std::string told;
-    bool descriptorLeft = false;
-};
-
-// As ReportFromChild; `setUp` runs there first, and the descriptors are counted after it and
-// again once `work` has returned.
-std::optional<ChildReport> ReportFromChildCountingDescriptors(const std::function<std::string()>& work,
-    std::chrono::milliseconds deadline, const std::function<void()>& setUp = {});
 
 // A Unix socket bound to a name in the file system, open for as long as this lives; the socket
 // file stays after it.
