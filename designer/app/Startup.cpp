@@ -17,8 +17,9 @@ namespace {
 // first asks for its size: X11 takes every size as the window is made, others take none.
 class DrawnIconEngine final : public QIconEngine {
 public:
-    // Never larger than asked for, as Qt's own icons: a larger picture is scaled down to fit.
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return Best(size).size.boundedTo(size); }
+    // Never larger than asked for, as Qt's own icons: a larger picture is scaled down to fit,
+    // keeping its shape.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return Fitted(Best(size), size); }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
         QList<QSize> sizes;
@@ -29,13 +30,16 @@ public:
     {
         Picture& picture = Best(size);
         if (picture.pixmap.isNull()) picture.pixmap = QPixmap(picture.file);
-        const QSize fitted = picture.size.boundedTo(size);
+        const QSize fitted = Fitted(picture, size);
         if (fitted == picture.size) return picture.pixmap;
         return picture.pixmap.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     void paint(QPainter* painter, const QRect& place, QIcon::Mode mode, QIcon::State state) override
     {
-        painter->drawPixmap(place, pixmap(place.size(), mode, state));
+        const QPixmap shown = pixmap(place.size(), mode, state);
+        QRect centred(QPoint(), shown.size());
+        centred.moveCenter(place.center());
+        painter->drawPixmap(centred, shown);
     }
     QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
 
@@ -52,6 +56,12 @@ private:
         for (Picture& picture : pictures_)
             if (picture.size.width() >= size.width() && picture.size.height() >= size.height()) return picture;
         return pictures_.back();
+    }
+
+    static QSize Fitted(const Picture& picture, const QSize& size)
+    {
+        if (picture.size.width() <= size.width() && picture.size.height() <= size.height()) return picture.size;
+        return picture.size.scaled(size, Qt::KeepAspectRatio);
     }
 
     // Smallest first.

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenuBar>
+#include <QPainter>
 #include <QWindow>
 
 namespace {
@@ -36,6 +37,16 @@ TEST_F(DesktopMannersTest, TheWindowCarriesTheIconAtEachSizeDrawn)
     EXPECT_EQ(icon.pixmap(QSize(20, 20), 1.0).size(), QSize(20, 20));
     EXPECT_EQ(icon.actualSize(QSize(256, 256)), QSize(128, 128));
     EXPECT_EQ(icon.pixmap(QSize(256, 256), 1.0).size(), QSize(128, 128));
+    // A place of another shape gets the picture whole, as large as fits, in its middle.
+    EXPECT_EQ(icon.actualSize(QSize(32, 16)), QSize(16, 16));
+    EXPECT_EQ(icon.pixmap(QSize(32, 16), 1.0).size(), QSize(16, 16));
+    QImage place(64, 32, QImage::Format_ARGB32_Premultiplied);
+    place.fill(Qt::transparent);
+    {
+        QPainter painter(&place);
+        icon.paint(&painter, place.rect());
+    }
+    EXPECT_EQ(place.copy(16, 0, 32, 32), icon.pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(place.format()));
 }
 
 TEST_F(DesktopMannersTest, TheAboutBoxReadsAsADialogAndTheMainWindowAsAWindow)
