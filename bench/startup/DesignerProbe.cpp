@@ -8,6 +8,7 @@
 int main(int argc, char** argv)
 {
     vcl::TApplication application(argc, argv);
+    FirstPaint::HoldTheCaretForThePicture();
     StartDesigner();
     FirstPaint painted(*MainForm, [] { vcl::Application->Terminate(); });
     return vcl::Application->Run();

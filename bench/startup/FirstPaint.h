@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QObject>
 #include <QPixmap>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,6 +17,13 @@
 
 class FirstPaint : public QObject {
 public:
+    // Called before any control has the focus: with a picture to save, the caret does not blink,
+    // so that the picture does not depend on how long the start took.
+    static void HoldTheCaretForThePicture()
+    {
+        if (qEnvironmentVariableIsSet("TORWICK_FIRST_PAINT")) QGuiApplication::styleHints()->setCursorFlashTime(0);
+    }
+
     FirstPaint(QWidget& window, std::function<void()> end) : window_(window), end_(std::move(end))
     {
         window_.installEventFilter(this);

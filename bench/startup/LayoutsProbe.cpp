@@ -118,6 +118,7 @@ void AsTheLayerMakesThem(QMainWindow& window)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    FirstPaint::HoldTheCaretForThePicture();
     QMainWindow mainWindow;
     Ui::MainForm mainForm;
     ClientAreaFont mainFont(mainWindow);
@@ -134,8 +135,8 @@ int main(int argc, char** argv)
     ScaleToScreen(aboutWindow);
     mainWindow.show();
     // The form's first control has the focus, as the layer gives it when the form is shown.
-    if (auto* first = mainWindow.findChild<QWidget*>(mainWindow.property("ActiveControl").toString()))
-        first->setFocus();
+    const QString firstName = mainWindow.property("ActiveControl").toString();
+    if (auto* first = firstName.isEmpty() ? nullptr : mainWindow.findChild<QWidget*>(firstName)) first->setFocus();
     FirstPaint painted(mainWindow, [] { QCoreApplication::exit(0); });
     return application.exec();
 }
