@@ -9,6 +9,8 @@
 // taskset -c 12-14 build/bench/sigcalc/sigcalc_bench --benchmark_repetitions=9
 // --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 
+#include "TmpfsFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <csignal>
@@ -61,13 +63,7 @@ enum class Sink { Pipe, File, DevNull };
 // and not a disk.
 std::string TemporaryPath(const std::string& name)
 {
-    const char* directory = std::getenv("TMPDIR");
-    std::error_code error;
-    const std::string folder = std::filesystem::is_directory("/dev/shm", error) && access("/dev/shm", W_OK) == 0
-        ? "/dev/shm"
-        : directory != nullptr && *directory ? directory
-                                             : "/tmp";
-    return folder + "/sigcalc_bench_" + name + "_" + std::to_string(getpid());
+    return TmpfsFolder() + "/sigcalc_bench_" + name + "_" + std::to_string(getpid());
 }
 
 struct RunResult {

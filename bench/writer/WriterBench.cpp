@@ -2,6 +2,7 @@
 // write and a close. Both write to a file on tmpfs (/dev/shm, else $TMPDIR or
 // /tmp), where the disk costs nothing and the writer's own work shows.
 // Run: build/bench/writer/writer_bench
+#include "TmpfsFolder.h"
 #include "UnitWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -15,23 +16,13 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace torwick;
 
 namespace {
 
-std::string TargetFolder()
-{
-    struct stat status {};
-    if (::stat("/dev/shm", &status) == 0 && S_ISDIR(status.st_mode) && ::access("/dev/shm", W_OK) == 0)
-        return "/dev/shm";
-    const char* temporary = std::getenv("TMPDIR");
-    return temporary && *temporary ? temporary : "/tmp";
-}
-
-const std::string Target = TargetFolder() + "/torwick-writer-bench-" + std::to_string(::getpid()) + ".pas";
+const std::string Target = TmpfsFolder() + "/torwick-writer-bench-" + std::to_string(::getpid()) + ".pas";
 
 ComponentDefinition MakeDefinition(int count)
 {

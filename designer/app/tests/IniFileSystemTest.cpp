@@ -163,7 +163,7 @@ TEST_F(IniFileSystemTest, AListBehindALinkIsShownAndStoredWithoutABox)
         Entries stored = c.listed;
         stored.push_back("TMyBase");
         EXPECT_EQ(Listed(MainForm->CBase), stored);
-        // What reached the file through the link, as the next start reads it.
+        // What was stored, as the next start reads it (that the link stays is the INI layer's to keep, and its tests').
         Stop();
         ASSERT_NO_FATAL_FAILURE(Start());
         EXPECT_EQ(Listed(MainForm->CBase), stored);
